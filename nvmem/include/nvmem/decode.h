@@ -1,0 +1,26 @@
+// Where the identity fields lie in the fuse image and how each is written.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "nvmem/field.h"
+#include "nvmem/fuse_image.h"
+#include "nvmem/nvmem_error.h"
+#include "nvmem/report.h"
+#include "nvmem/result.h"
+
+namespace tarn {
+
+// A 4-byte group read little-endian; fails unless the group is 4 bytes long.
+Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group);
+
+Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field);
+
+// One entry per element of `fields`, in order, repeats included. On the
+// first failure no partial report is given back.
+Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
+                                         bool values_only);
+
+}  // namespace tarn

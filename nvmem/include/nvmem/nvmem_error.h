@@ -1,0 +1,35 @@
+// Failures of fuse access: reading the nvmem file, or cutting the image into
+// the fixed-length byte groups a field needs.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "nvmem/io_error.h"
+
+namespace tarn {
+
+// A run of bytes did not have the length of the group it was to become.
+struct TryFromSliceError {
+  void describe(std::string& out) const;
+};
+
+class NvmemError {
+ public:
+  static NvmemError read_file(IoError error) { return NvmemError(std::move(error)); }
+  static NvmemError decode_bytes(TryFromSliceError error) { return NvmemError(error); }
+
+  bool is_read_file() const { return cause_.index() == 0; }
+  const IoError& io_error() const { return *std::get_if<IoError>(&cause_); }
+
+  // ReadFile(...) or DecodeBytes(...), appended.
+  void describe(std::string& out) const;
+
+ private:
+  explicit NvmemError(IoError error) : cause_(std::move(error)) {}
+  explicit NvmemError(TryFromSliceError error) : cause_(error) {}
+
+  std::variant<IoError, TryFromSliceError> cause_;
+};
+
+}  // namespace tarn

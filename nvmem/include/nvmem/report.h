@@ -1,0 +1,20 @@
+// What a run found: one entry per requested field, in request order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarn {
+
+struct ReportEntry {
+  std::string_view key;  // one of the field words, which live for the whole run
+  std::string value;
+};
+
+struct Report {
+  std::vector<ReportEntry> entries;
+  bool values_only = false;  // --plain: print values without their keys
+};
+
+}  // namespace tarn

@@ -1,0 +1,118 @@
+#include "nvmem/decode.h"
+
+namespace tarn {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Fuse offsets of the identity fields.
+constexpr std::size_t kCpuIdOffset = 0x04;
+constexpr std::size_t kMacAddrOffset = 0x88;
+constexpr std::size_t kRegIdOffset = 0x98;
+constexpr std::size_t kSerialNumOffset = 0xA0;
+constexpr std::size_t kHwVariantOffset = 0xA6;
+
+std::span<const std::uint8_t> bytes_at(const FuseImage& image, std::size_t offset,
+                                       std::size_t length) {
+  return std::span<const std::uint8_t>(image.bytes).subspan(offset, length);
+}
+
+void append_hex(std::string& out, std::uint32_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out += kHexDigits[(value >> shift) & 0xFU];
+  }
+}
+
+// Decimal, right-aligned with zeros to at least `min_digits`, never cut.
+void append_padded_decimal(std::string& out, std::uint32_t value, std::size_t min_digits) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (std::size_t pad = count; pad < min_digits; ++pad) out += '0';
+  while (count > 0) out += digits[--count];
+}
+
+// Two fuse words from an 8-byte stretch, the lower offset first, each as 8
+// hex digits: the reading of cpu_id and reg_id.
+Result<std::string, NvmemError> word_run_text(const FuseImage& image, std::size_t offset) {
+  std::string text;
+  text.reserve(16);
+  for (std::size_t group = 0; group < 2; ++group) {
+    auto word = word_from_group(bytes_at(image, offset + group * 4, 4));
+    if (!word) return fail(NvmemError::decode_bytes(word.error()));
+    append_hex(text, word.value(), 8);
+  }
+  return text;
+}
+
+// The four bytes of the word at 0x88 from high to low, then the two low
+// bytes of the word at 0x8C from high to low. Boards in the field print it
+// this way, so the order stays even though it is not the chip maker's.
+Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
+  std::uint8_t sequence[8];
+  for (std::size_t group = 0; group < 2; ++group) {
+    auto word = word_from_group(bytes_at(image, kMacAddrOffset + group * 4, 4));
+    if (!word) return fail(NvmemError::decode_bytes(word.error()));
+    for (std::size_t i = 0; i < 4; ++i) {
+      sequence[group * 4 + i] = static_cast<std::uint8_t>(word.value() >> (24 - 8 * i));
+    }
+  }
+  std::string text;
+  text.reserve(17);
+  constexpr std::size_t kKept[] = {0, 1, 2, 3, 6, 7};  // 4 and 5 are bytes 0x8F and 0x8E
+  for (const std::size_t index : kKept) {
+    if (!text.empty()) text += ':';
+    append_hex(text, sequence[index], 2);
+  }
+  return text;
+}
+
+std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = bytes.size(); i > 0; --i) value = (value << 8) | bytes[i - 1];
+  return value;
+}
+
+}  // namespace
+
+Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group) {
+  if (group.size() != 4) return fail(TryFromSliceError{});
+  return little_endian(group);
+}
+
+Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field) {
+  switch (field) {
+    case Field::cpu_id: return word_run_text(image, kCpuIdOffset);
+    case Field::reg_id: return word_run_text(image, kRegIdOffset);
+    case Field::hw_variant: {
+      std::string text;
+      append_padded_decimal(text, little_endian(bytes_at(image, kHwVariantOffset, 2)), 4);
+      return text;
+    }
+    case Field::serial_num: {
+      std::string text;
+      append_padded_decimal(text, little_endian(bytes_at(image, kSerialNumOffset, 4)), 10);
+      return text;
+    }
+    case Field::mac_addr: return mac_addr_text(image);
+  }
+  return std::string();
+}
+
+Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
+                                         bool values_only) {
+  Report report;
+  report.values_only = values_only;
+  report.entries.reserve(fields.size());
+  for (const Field field : fields) {
+    auto value = decode_field(image, field);
+    if (!value) return fail(value.take_error());
+    report.entries.push_back(ReportEntry{field_word(field), value.take_value()});
+  }
+  return report;
+}
+
+}  // namespace tarn

@@ -1,0 +1,27 @@
+// The error that ends a run, and the one line that describes it.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "nvmem/nvmem_error.h"
+#include "report/json_error.h"
+
+namespace tarn {
+
+class AppError {
+ public:
+  static AppError to_string(JsonError error) { return AppError(std::move(error)); }
+  static AppError nvmem(NvmemError error) { return AppError(std::move(error)); }
+
+  // ToString(...) or NVMem(...), on one line, without a line end.
+  std::string describe() const;
+
+ private:
+  explicit AppError(JsonError error) : cause_(std::move(error)) {}
+  explicit AppError(NvmemError error) : cause_(std::move(error)) {}
+
+  std::variant<JsonError, NvmemError> cause_;
+};
+
+}  // namespace tarn

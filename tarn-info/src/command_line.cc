@@ -1,0 +1,71 @@
+#include "command_line.h"
+
+#include <cstring>
+
+#include "nvmem/decimal.h"
+#include "nvmem/utf8.h"
+
+namespace tarn {
+namespace {
+
+constexpr std::string_view kRelativeNvmemPath = "sys/bus/nvmem/devices/imx-ocotp0/nvmem";
+
+}  // namespace
+
+std::string UsageError::message() const {
+  std::string text;
+  switch (kind) {
+    case Kind::NvmemWithoutPath: text = "--nvmem needs a path"; break;
+    case Kind::ArgumentNotUtf8:
+      text = "argument ";
+      append_unsigned(text, position);
+      text += " is not valid UTF-8";
+      break;
+  }
+  return text;
+}
+
+std::string default_nvmem_path(const char* rootfs_base) {
+  std::string_view root = "/";
+  if (rootfs_base != nullptr && is_valid_utf8(rootfs_base)) root = rootfs_base;
+  std::string path(root);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += kRelativeNvmemPath;
+  return path;
+}
+
+Result<RunOptions, UsageError> parse_command_line(std::span<const char* const> arguments,
+                                                  const char* rootfs_base) {
+  std::vector<std::string_view> words;
+  words.reserve(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view word(arguments[i]);
+    if (!is_valid_utf8(word)) return fail(UsageError{UsageError::Kind::ArgumentNotUtf8, i});
+    words.push_back(word);
+  }
+
+  RunOptions options;
+  options.nvmem_path = default_nvmem_path(rootfs_base);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--json") {
+      options.json = true;
+    } else if (word == "--plain") {
+      options.values_only = true;
+    } else if (word == "--nvmem") {
+      if (i + 1 == words.size()) return fail(UsageError{UsageError::Kind::NvmemWithoutPath, i});
+      // The path is taken, but the next element is still scanned as a word.
+      options.nvmem_path = words[i + 1];
+    } else if (const auto field = field_from_word(word)) {
+      options.selected_fields.push_back(*field);
+    }
+  }
+  return options;
+}
+
+std::span<const Field> effective_fields(const RunOptions& options) {
+  if (options.selected_fields.empty()) return kDefaultFields;
+  return options.selected_fields;
+}
+
+}  // namespace tarn

@@ -1,0 +1,13 @@
+#include <cstdlib>
+#include <span>
+
+#include "nvmem/sys_calls.h"
+#include "run.h"
+#include "standard_descriptors.h"
+
+int main(int argc, char** argv) {
+  // Without a usable standard output or error there is no way to report.
+  if (!tarn::prepare_standard_descriptors()) return tarn::kExitPrintFailure;
+  const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+  return tarn::run(arguments, std::getenv("ROOTFS_BASE"), tarn::real_sys_calls());
+}

@@ -1,0 +1,29 @@
+#include "standard_descriptors.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarn {
+
+bool prepare_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the one just found closed.
+    int opened = -1;
+    do {
+      opened = open("/dev/null", O_RDWR);
+    } while (opened == -1 && errno == EINTR);
+    if (opened == -1) return false;
+    if (opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+}  // namespace tarn
