@@ -28,15 +28,32 @@ void append_unicode_escape(std::string& out, char32_t cp) {
   out.push_back('}');
 }
 
-void append_escape(std::string& out, char32_t cp) {
+// The backslash-and-letter escapes; empty for characters written as \u{...}.
+std::string_view short_escape(char32_t cp) {
   switch (cp) {
-    case 0x00: out.append("\\0"); return;
-    case '\t': out.append("\\t"); return;
-    case '\n': out.append("\\n"); return;
-    case '\r': out.append("\\r"); return;
-    case '"': out.append("\\\""); return;
-    case '\\': out.append("\\\\"); return;
-    default: append_unicode_escape(out, cp); return;
+    case 0x00:
+      return "\\0";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    default:
+      return {};
+  }
+}
+
+void append_escape(std::string& out, char32_t cp) {
+  const std::string_view escape = short_escape(cp);
+  if (escape.empty()) {
+    append_unicode_escape(out, cp);
+  } else {
+    out.append(escape);
   }
 }
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -20,29 +21,29 @@ struct SpotCase {
 
 TEST(NeedsUnicodeEscape, SpotChecks) {
   const SpotCase cases[] = {
-      {0x0000, true},     // Cc
-      {0x0020, true},     // Zs: quoting lets the space through before it asks
-      {0x0041, false},    // Lu
-      {0x007F, true},     // Cc
-      {0x00A0, true},     // Zs
-      {0x00AD, true},     // Cf
-      {0x00E9, false},    // Ll
-      {0x0301, true},     // Mn, Grapheme_Extend
-      {0x0378, true},     // unassigned
-      {0x200D, true},     // Cf and Grapheme_Extend
-      {0x2028, true},     // Zl
-      {0x2029, true},     // Zp
-      {0x3000, true},     // Zs
-      {0x4E00, false},    // inside a First/Last block
-      {0xD800, true},     // Cs
-      {0xE000, true},     // Co
-      {0xFFFD, false},    // So
-      {0xFFFF, true},     // noncharacter, unassigned
-      {0x1F600, false},   // So
-      {0x10FFFD, true},   // Co
-      {0x10FFFF, true},   // unassigned
-      {0x110000, true},   // not a code point
-      {0xFFFFFFFF, true}, // not a code point
+      {0x0000, true},      // Cc
+      {0x0020, true},      // Zs: quoting lets the space through before it asks
+      {0x0041, false},     // Lu
+      {0x007F, true},      // Cc
+      {0x00A0, true},      // Zs
+      {0x00AD, true},      // Cf
+      {0x00E9, false},     // Ll
+      {0x0301, true},      // Mn, Grapheme_Extend
+      {0x0378, true},      // unassigned
+      {0x200C, true},      // Cf and Grapheme_Extend
+      {0x2028, true},      // Zl
+      {0x2029, true},      // Zp
+      {0x3000, true},      // Zs
+      {0x4E00, false},     // inside a First/Last block
+      {0xD800, true},      // Cs
+      {0xE000, true},      // Co
+      {0xFFFD, false},     // So
+      {0xFFFF, true},      // noncharacter, unassigned
+      {0x1F600, false},    // So
+      {0x10FFFD, true},    // Co
+      {0x10FFFF, true},    // unassigned
+      {0x110000, true},    // not a code point
+      {0xFFFFFFFF, true},  // not a code point
   };
   for (const SpotCase& c : cases) {
     EXPECT_EQ(needs_unicode_escape(c.cp), c.expected) << std::hex << "U+" << std::uint32_t{c.cp};
@@ -58,7 +59,10 @@ std::string_view trim(std::string_view s) {
 }
 
 char32_t parse_hex(std::string_view s) {
-  return static_cast<char32_t>(std::stoul(std::string(trim(s)), nullptr, 16));
+  s = trim(s);
+  std::uint32_t value = 0;
+  std::from_chars(s.data(), s.data() + s.size(), value, 16);
+  return value;
 }
 
 bool escaped_category(std::string_view category) {
@@ -109,7 +113,8 @@ void mark_grapheme_extend(std::ifstream& in, std::vector<bool>& escaped) {
     const std::string_view codes = view.substr(0, semi);
     const std::size_t dots = codes.find("..");
     const char32_t first = parse_hex(codes.substr(0, dots));
-    const char32_t last = dots == std::string_view::npos ? first : parse_hex(codes.substr(dots + 2));
+    const char32_t last =
+        dots == std::string_view::npos ? first : parse_hex(codes.substr(dots + 2));
     mark(escaped, first, last, true);
   }
 }
@@ -125,8 +130,8 @@ TEST(NeedsUnicodeEscape, MatchesUnicodeDataForEveryCodePoint) {
   std::string version_line;
   std::getline(derived, version_line);
   if (version_line != "# DerivedCoreProperties-15.0.0.txt") {
-    GTEST_SKIP() << "the table is built from Unicode 15.0.0; " << TARN_UNICODE_DATA_DIR
-                 << " has \"" << version_line << "\"";
+    GTEST_SKIP() << "the table is built from Unicode 15.0.0; " << TARN_UNICODE_DATA_DIR << " has \""
+                 << version_line << "\"";
   }
 
   std::vector<bool> escaped(kMaxCodePoint + 1, true);
@@ -137,8 +142,7 @@ TEST(NeedsUnicodeEscape, MatchesUnicodeDataForEveryCodePoint) {
   for (char32_t cp = 0; cp <= kMaxCodePoint; ++cp) {
     if (needs_unicode_escape(cp) == escaped[cp]) continue;
     if (++mismatches <= 10) {
-      ADD_FAILURE() << std::hex << "U+" << std::uint32_t{cp} << ": the table says "
-                    << !escaped[cp];
+      ADD_FAILURE() << std::hex << "U+" << std::uint32_t{cp} << ": the table says " << !escaped[cp];
     }
   }
   EXPECT_EQ(mismatches, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -125,13 +126,14 @@ TEST(Utf8Decode, EveryEncodingOfEveryValue) {
       const std::string_view bytes = encode(cp, length, buffer);
       const bool expect_valid = is_scalar && length == shortest_length(cp);
       const DecodedChar got = decode_utf8_char(bytes, 0);
-      ASSERT_EQ(got.valid, expect_valid) << std::hex << cp << " in " << length;
-      ASSERT_EQ(is_valid_utf8(bytes), expect_valid) << std::hex << cp << " in " << length;
+      ASSERT_EQ(got.valid, expect_valid) << std::hex << std::uint32_t{cp} << " in " << length;
+      ASSERT_EQ(is_valid_utf8(bytes), expect_valid)
+          << std::hex << std::uint32_t{cp} << " in " << length;
       if (expect_valid) {
         ASSERT_EQ(got.code_point, cp);
         ASSERT_EQ(got.length, length);
       } else {
-        ASSERT_LT(got.length, length) << std::hex << cp << " in " << length;
+        ASSERT_LT(got.length, length) << std::hex << std::uint32_t{cp} << " in " << length;
       }
     }
   }

@@ -43,8 +43,8 @@ def read_lines(path):
 
 def data_version(derived_lines, path):
     """The version named in the first line, "# DerivedCoreProperties-15.0.0.txt"."""
-    match = re.fullmatch(r"# DerivedCoreProperties-(\d+\.\d+\.\d+)\.txt", derived_lines[0].strip()) \
-        if derived_lines else None
+    first_line = derived_lines[0].strip() if derived_lines else ""
+    match = re.fullmatch(r"# DerivedCoreProperties-(\d+\.\d+\.\d+)\.txt", first_line)
     if not match:
         fail(f"{path} does not start with a DerivedCoreProperties version line")
     return match.group(1)

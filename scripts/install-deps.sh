@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs, with apt-get, whichever of the Debian packages a task needs are
+# missing. Usage: install-deps.sh build|test|PACKAGE...
+set -eu
+
+packages=""
+for want in "$@"; do
+  case "$want" in
+    build) packages="$packages g++ cmake ninja-build" ;;
+    test) packages="$packages g++ cmake ninja-build libgtest-dev libgmock-dev googletest python3 jq unicode-data bash-completion mandoc" ;;
+    *) packages="$packages $want" ;;
+  esac
+done
+
+missing=""
+for package in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -n "$missing" ] || exit 0
+
+if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
+echo "install-deps: installing with apt-get:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$as_root apt-get update -qq
+# shellcheck disable=SC2086 # the list is meant to split into words
+$as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds everything with warnings as errors and runs every test. Installs the
+# compiler, cmake, ninja, GoogleTest and the test tools with apt-get when they
+# are missing.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh test
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+ctest --preset dev

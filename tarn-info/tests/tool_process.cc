@@ -1,0 +1,173 @@
+#include "tool_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace tarn::testing {
+namespace {
+
+std::vector<std::string> split_list(const std::string& list) {
+  std::vector<std::string> items;
+  std::string item;
+  for (const char c : list) {
+    if (c == ';') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty()) items.push_back(item);
+  return items;
+}
+
+// The command line: the tool itself, or an emulator running it for a cross
+// build, told to pass argv0 on.
+std::vector<std::string> command_line(const ToolInvocation& invocation) {
+  std::vector<std::string> words = split_list(TARN_INFO_LAUNCHER);
+  if (words.empty()) {
+    words.push_back(invocation.argv0);
+  } else {
+    words.push_back("-0");
+    words.push_back(invocation.argv0);
+    words.push_back(TARN_INFO_EXE);
+  }
+  words.insert(words.end(), invocation.args.begin(), invocation.args.end());
+  return words;
+}
+
+std::vector<std::string> environment(const ToolInvocation& invocation) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+  for (char** var = environ; *var != nullptr; ++var) {
+    if (std::strncmp(*var, "QEMU_", 5) == 0) env.emplace_back(*var);
+  }
+  if (invocation.rootfs_base) env.push_back("ROOTFS_BASE=" + *invocation.rootfs_base);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> result;
+  for (std::string& word : words) result.push_back(word.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void drain(int out_fd, int err_fd, ToolOutcome& outcome) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&outcome.out, &outcome.err};
+  int open_count = (out_fd >= 0) + (err_fd >= 0);
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      check(false, "poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ToolOutcome run_tool(const ToolInvocation& invocation) {
+  std::vector<std::string> words = command_line(invocation);
+  std::vector<std::string> env = environment(invocation);
+  std::vector<char*> argv = pointers(words);
+  std::vector<char*> envp = pointers(env);
+  const std::string program = split_list(TARN_INFO_LAUNCHER).empty()
+                                  ? std::string(TARN_INFO_EXE)
+                                  : split_list(TARN_INFO_LAUNCHER).front();
+
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  check(pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
+  if (invocation.stdout_target == StdoutTarget::Capture ||
+      invocation.stdout_target == StdoutTarget::BrokenPipe) {
+    check(pipe2(out_pipe, O_CLOEXEC) == 0, "pipe");
+  }
+  if (invocation.stdout_target == StdoutTarget::BrokenPipe) {
+    close(out_pipe[0]);  // no reader left anywhere: every write gets EPIPE
+    out_pipe[0] = -1;
+  }
+
+  const pid_t child = fork();
+  check(child >= 0, "fork");
+  if (child == 0) {
+    const int dev_null = open("/dev/null", O_RDWR);
+    dup2(dev_null, STDIN_FILENO);
+    if (invocation.stdout_target == StdoutTarget::DevFull) {
+      dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+    } else if (out_pipe[1] >= 0) {
+      dup2(out_pipe[1], STDOUT_FILENO);
+    }
+    dup2(err_pipe[1], STDERR_FILENO);
+    if (invocation.stdout_target == StdoutTarget::Closed) close(STDOUT_FILENO);
+    if (invocation.close_stdin) close(STDIN_FILENO);
+    if (invocation.close_stderr) close(STDERR_FILENO);
+    if (!invocation.working_directory.empty() &&
+        chdir(invocation.working_directory.c_str()) != 0) {
+      _exit(126);
+    }
+    if (invocation.run_as && (setgid(*invocation.run_as) != 0 || setuid(*invocation.run_as) != 0)) {
+      _exit(126);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
+  close(err_pipe[1]);
+  ToolOutcome outcome;
+  drain(out_pipe[0], err_pipe[0], outcome);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) check(errno == EINTR, "waitpid");
+  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  return outcome;
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/tarn-info-test-XXXXXX";
+  check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  path_ = pattern;
+  // World-searchable, so a test that drops to another user can still get in.
+  chmod(path_.c_str(), 0755);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write_file(const std::string& relative, const std::string& bytes) const {
+  const std::filesystem::path file = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file.string();
+}
+
+}  // namespace tarn::testing

@@ -1,0 +1,54 @@
+// Runs the built tool as a child process with its arguments, environment,
+// working directory and standard descriptors under the test's control.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tarn::testing {
+
+enum class StdoutTarget {
+  Capture,     // a pipe the test reads
+  Closed,      // descriptor 1 closed when the tool starts
+  BrokenPipe,  // a pipe whose reader has already gone
+  DevFull,     // /dev/full: every write fails with ENOSPC
+};
+
+struct ToolInvocation {
+  std::string argv0 = "tarn-info";
+  std::vector<std::string> args;
+  std::optional<std::string> rootfs_base;  // unset when empty
+  std::string working_directory;           // inherited when empty
+  StdoutTarget stdout_target = StdoutTarget::Capture;
+  bool close_stdin = false;
+  bool close_stderr = false;
+  std::optional<uid_t> run_as;  // drop to this user and group id first
+};
+
+struct ToolOutcome {
+  std::string out;
+  std::string err;
+  int exit_status = -1;  // -1 when the tool did not exit normally
+};
+
+ToolOutcome run_tool(const ToolInvocation& invocation);
+
+// A fresh directory below $TMPDIR (or /tmp), removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes `bytes` to `relative` (making parent directories) and returns its path.
+  std::string write_file(const std::string& relative, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tarn::testing
