@@ -85,8 +85,10 @@ Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::ui
 
 Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field) {
   switch (field) {
-    case Field::cpu_id: return word_run_text(image, kCpuIdOffset);
-    case Field::reg_id: return word_run_text(image, kRegIdOffset);
+    case Field::cpu_id:
+      return word_run_text(image, kCpuIdOffset);
+    case Field::reg_id:
+      return word_run_text(image, kRegIdOffset);
     case Field::hw_variant: {
       std::string text;
       append_padded_decimal(text, little_endian(bytes_at(image, kHwVariantOffset, 2)), 4);
@@ -97,7 +99,8 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
       append_padded_decimal(text, little_endian(bytes_at(image, kSerialNumOffset, 4)), 10);
       return text;
     }
-    case Field::mac_addr: return mac_addr_text(image);
+    case Field::mac_addr:
+      return mac_addr_text(image);
   }
   return std::string();
 }

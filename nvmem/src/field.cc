@@ -3,8 +3,7 @@
 namespace tarn {
 namespace {
 
-constexpr std::string_view kWords[] = {"cpu_id", "reg_id", "hw_variant", "serial_num",
-                                       "mac_addr"};
+constexpr std::string_view kWords[] = {"cpu_id", "reg_id", "hw_variant", "serial_num", "mac_addr"};
 
 }  // namespace
 

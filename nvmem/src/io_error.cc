@@ -31,9 +31,12 @@ std::string IoError::plain_message() const {
       text += ')';
       return text;
     }
-    case Form::Kind: return std::string(kind_plain_message(kind_));
-    case Form::Static: return std::string(static_text_);
-    case Form::Custom: return owned_text_;
+    case Form::Kind:
+      return std::string(kind_plain_message(kind_));
+    case Form::Static:
+      return std::string(static_text_);
+    case Form::Custom:
+      return owned_text_;
   }
   return {};
 }

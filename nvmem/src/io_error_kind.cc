@@ -55,9 +55,7 @@ constexpr KindText kKindTexts[kIoErrorKindCount] = {
     {"Uncategorized", "uncategorized error"},
 };
 
-const KindText& texts_of(IoErrorKind kind) {
-  return kKindTexts[static_cast<unsigned>(kind)];
-}
+const KindText& texts_of(IoErrorKind kind) { return kKindTexts[static_cast<unsigned>(kind)]; }
 
 }  // namespace
 
@@ -69,44 +67,81 @@ IoErrorKind kind_of_code(std::int32_t code) {
   // Written against the <cerrno> names rather than raw numbers, so the table
   // stays right on every Linux architecture this is built for.
   switch (code) {
-    case ENOENT: return IoErrorKind::NotFound;
+    case ENOENT:
+      return IoErrorKind::NotFound;
     case EPERM:
-    case EACCES: return IoErrorKind::PermissionDenied;
-    case ECONNREFUSED: return IoErrorKind::ConnectionRefused;
-    case ECONNRESET: return IoErrorKind::ConnectionReset;
-    case EHOSTUNREACH: return IoErrorKind::HostUnreachable;
-    case ENETUNREACH: return IoErrorKind::NetworkUnreachable;
-    case ECONNABORTED: return IoErrorKind::ConnectionAborted;
-    case ENOTCONN: return IoErrorKind::NotConnected;
-    case EADDRINUSE: return IoErrorKind::AddrInUse;
-    case EADDRNOTAVAIL: return IoErrorKind::AddrNotAvailable;
-    case ENETDOWN: return IoErrorKind::NetworkDown;
-    case EPIPE: return IoErrorKind::BrokenPipe;
-    case EEXIST: return IoErrorKind::AlreadyExists;
-    case EAGAIN: return IoErrorKind::WouldBlock;  // EWOULDBLOCK is the same number
-    case ENOTDIR: return IoErrorKind::NotADirectory;
-    case EISDIR: return IoErrorKind::IsADirectory;
-    case ENOTEMPTY: return IoErrorKind::DirectoryNotEmpty;
-    case EROFS: return IoErrorKind::ReadOnlyFilesystem;
-    case ELOOP: return IoErrorKind::FilesystemLoop;
-    case ESTALE: return IoErrorKind::StaleNetworkFileHandle;
-    case EINVAL: return IoErrorKind::InvalidInput;
-    case ETIMEDOUT: return IoErrorKind::TimedOut;
-    case ENOSPC: return IoErrorKind::StorageFull;
-    case ESPIPE: return IoErrorKind::NotSeekable;
-    case EDQUOT: return IoErrorKind::FilesystemQuotaExceeded;
-    case EFBIG: return IoErrorKind::FileTooLarge;
-    case EBUSY: return IoErrorKind::ResourceBusy;
-    case ETXTBSY: return IoErrorKind::ExecutableFileBusy;
-    case EDEADLK: return IoErrorKind::Deadlock;  // EDEADLOCK is the same number
-    case EXDEV: return IoErrorKind::CrossesDevices;
-    case EMLINK: return IoErrorKind::TooManyLinks;
-    case ENAMETOOLONG: return IoErrorKind::InvalidFilename;
-    case E2BIG: return IoErrorKind::ArgumentListTooLong;
-    case EINTR: return IoErrorKind::Interrupted;
-    case ENOSYS: return IoErrorKind::Unsupported;
-    case ENOMEM: return IoErrorKind::OutOfMemory;
-    default: return IoErrorKind::Uncategorized;
+    case EACCES:
+      return IoErrorKind::PermissionDenied;
+    case ECONNREFUSED:
+      return IoErrorKind::ConnectionRefused;
+    case ECONNRESET:
+      return IoErrorKind::ConnectionReset;
+    case EHOSTUNREACH:
+      return IoErrorKind::HostUnreachable;
+    case ENETUNREACH:
+      return IoErrorKind::NetworkUnreachable;
+    case ECONNABORTED:
+      return IoErrorKind::ConnectionAborted;
+    case ENOTCONN:
+      return IoErrorKind::NotConnected;
+    case EADDRINUSE:
+      return IoErrorKind::AddrInUse;
+    case EADDRNOTAVAIL:
+      return IoErrorKind::AddrNotAvailable;
+    case ENETDOWN:
+      return IoErrorKind::NetworkDown;
+    case EPIPE:
+      return IoErrorKind::BrokenPipe;
+    case EEXIST:
+      return IoErrorKind::AlreadyExists;
+    case EAGAIN:
+      return IoErrorKind::WouldBlock;  // EWOULDBLOCK is the same number
+    case ENOTDIR:
+      return IoErrorKind::NotADirectory;
+    case EISDIR:
+      return IoErrorKind::IsADirectory;
+    case ENOTEMPTY:
+      return IoErrorKind::DirectoryNotEmpty;
+    case EROFS:
+      return IoErrorKind::ReadOnlyFilesystem;
+    case ELOOP:
+      return IoErrorKind::FilesystemLoop;
+    case ESTALE:
+      return IoErrorKind::StaleNetworkFileHandle;
+    case EINVAL:
+      return IoErrorKind::InvalidInput;
+    case ETIMEDOUT:
+      return IoErrorKind::TimedOut;
+    case ENOSPC:
+      return IoErrorKind::StorageFull;
+    case ESPIPE:
+      return IoErrorKind::NotSeekable;
+    case EDQUOT:
+      return IoErrorKind::FilesystemQuotaExceeded;
+    case EFBIG:
+      return IoErrorKind::FileTooLarge;
+    case EBUSY:
+      return IoErrorKind::ResourceBusy;
+    case ETXTBSY:
+      return IoErrorKind::ExecutableFileBusy;
+    case EDEADLK:
+      return IoErrorKind::Deadlock;  // EDEADLOCK is the same number
+    case EXDEV:
+      return IoErrorKind::CrossesDevices;
+    case EMLINK:
+      return IoErrorKind::TooManyLinks;
+    case ENAMETOOLONG:
+      return IoErrorKind::InvalidFilename;
+    case E2BIG:
+      return IoErrorKind::ArgumentListTooLong;
+    case EINTR:
+      return IoErrorKind::Interrupted;
+    case ENOSYS:
+      return IoErrorKind::Unsupported;
+    case ENOMEM:
+      return IoErrorKind::OutOfMemory;
+    default:
+      return IoErrorKind::Uncategorized;
   }
 }
 

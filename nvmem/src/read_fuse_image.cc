@@ -62,8 +62,8 @@ Result<FuseImage, IoError> read_image(SysCalls& sys, int fd) {
     if (got > 0) {
       filled += static_cast<std::size_t>(got);
     } else if (got == 0) {
-      return fail(IoError::with_static_message(IoErrorKind::UnexpectedEof,
-                                               "failed to fill whole buffer"));
+      return fail(
+          IoError::with_static_message(IoErrorKind::UnexpectedEof, "failed to fill whole buffer"));
     } else if (errno != EINTR) {
       return fail(IoError::from_code(errno));
     }

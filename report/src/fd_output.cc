@@ -13,8 +13,8 @@ Result<void, IoError> write_all(SysCalls& sys, int fd, std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0) {
-      return fail(IoError::with_static_message(IoErrorKind::WriteZero,
-                                               "failed to write whole buffer"));
+      return fail(
+          IoError::with_static_message(IoErrorKind::WriteZero, "failed to write whole buffer"));
     } else if (errno != EINTR) {
       return fail(IoError::from_code(errno));
     }

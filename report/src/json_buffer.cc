@@ -5,8 +5,7 @@
 
 namespace tarn {
 
-JsonBuffer::JsonBuffer()
-    : data_(new char[kInitialCapacity]), capacity_(kInitialCapacity) {}
+JsonBuffer::JsonBuffer() : data_(new char[kInitialCapacity]), capacity_(kInitialCapacity) {}
 
 void JsonBuffer::append(std::string_view piece) {
   if (capacity_ - size_ < piece.size()) {

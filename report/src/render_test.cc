@@ -29,9 +29,9 @@ Report report_of(std::initializer_list<Field> fields, bool values_only) {
 }
 
 Report image_b_report(bool values_only) {
-  return report_of({Field::cpu_id, Field::reg_id, Field::hw_variant, Field::serial_num,
-                    Field::mac_addr},
-                   values_only);
+  return report_of(
+      {Field::cpu_id, Field::reg_id, Field::hw_variant, Field::serial_num, Field::mac_addr},
+      values_only);
 }
 
 std::string text_of(const Report& report) {

@@ -15,7 +15,9 @@ constexpr std::string_view kRelativeNvmemPath = "sys/bus/nvmem/devices/imx-ocotp
 std::string UsageError::message() const {
   std::string text;
   switch (kind) {
-    case Kind::NvmemWithoutPath: text = "--nvmem needs a path"; break;
+    case Kind::NvmemWithoutPath:
+      text = "--nvmem needs a path";
+      break;
     case Kind::ArgumentNotUtf8:
       text = "argument ";
       append_unsigned(text, position);

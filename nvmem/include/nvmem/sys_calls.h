@@ -4,8 +4,8 @@
 // nullptr) with errno set.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 namespace tarn {
 

@@ -1,0 +1,148 @@
+#include "nvmem/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fuse_images.h"
+
+namespace tarn {
+namespace {
+
+using testing::image_a;
+using testing::image_b;
+using testing::image_c;
+using testing::image_d;
+using testing::put;
+
+std::string value_of(const FuseImage& image, Field field) {
+  auto value = decode_field(image, field);
+  EXPECT_TRUE(value.ok());
+  return value.ok() ? value.value() : std::string();
+}
+
+TEST(DecodeField, KnownImages) {
+  struct Case {
+    const char* name;
+    FuseImage image;
+    const char* values[5];  // in the default field order
+  };
+  const Case cases[] = {
+      {"A (byte = offset)",
+       image_a(),
+       {"070605040b0a0908", "9b9a99989f9e9d9c", "42918", "2745344416", "8b:8a:89:88:8d:8c"}},
+      {"B (typical)",
+       image_b(),
+       {"0000000112345678", "00000000ffffffff", "0007", "0000012345", "00:12:34:56:78:9a"}},
+      {"C (all burnt)",
+       image_c(),
+       {"ffffffffffffffff", "ffffffffffffffff", "65535", "4294967295", "ff:ff:ff:ff:ff:ff"}},
+      {"D (unburnt)",
+       image_d(),
+       {"0000000000000000", "0000000000000000", "0000", "0000000000", "00:00:00:00:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < kDefaultFields.size(); ++i) {
+      EXPECT_EQ(value_of(c.image, kDefaultFields[i]), c.values[i]) << field_word(kDefaultFields[i]);
+    }
+  }
+}
+
+TEST(DecodeField, HwVariantIsPaddedToFourDigitsButNeverCut) {
+  const std::pair<std::uint16_t, const char*> cases[] = {
+      {7, "0007"}, {9999, "9999"}, {10000, "10000"}, {0x0102, "0258"}};
+  for (const auto& [value, text] : cases) {
+    FuseImage image{};
+    put(image, 0xA6, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+    EXPECT_EQ(value_of(image, Field::hw_variant), text);
+  }
+}
+
+TEST(DecodeField, BytesOutsideTheFieldsChangeNothing) {
+  // 0x8E and 0x8F belong to the MAC's second word but are dropped.
+  const std::set<std::size_t> used = [] {
+    std::set<std::size_t> offsets;
+    for (std::size_t o = 0x04; o < 0x0C; ++o) offsets.insert(o);
+    for (std::size_t o = 0x88; o < 0x8E; ++o) offsets.insert(o);
+    for (std::size_t o = 0x98; o < 0xA4; ++o) offsets.insert(o);
+    offsets.insert(0xA6);
+    offsets.insert(0xA7);
+    return offsets;
+  }();
+  const FuseImage base = image_b();
+  for (std::size_t offset = 0; offset < kFuseImageSize; ++offset) {
+    if (used.count(offset) != 0) continue;
+    FuseImage changed = base;
+    changed.bytes[offset] ^= 0xA5;
+    for (const Field field : kDefaultFields) {
+      ASSERT_EQ(value_of(changed, field), value_of(base, field))
+          << "offset " << offset << " changed " << field_word(field);
+    }
+  }
+}
+
+TEST(DecodeField, EveryUsedByteShowsInItsField) {
+  // The converse: flipping a used byte changes exactly its own field.
+  const std::pair<Field, std::vector<std::size_t>> layout[] = {
+      {Field::cpu_id, {4, 5, 6, 7, 8, 9, 10, 11}},
+      {Field::mac_addr, {0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D}},
+      {Field::reg_id, {0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F}},
+      {Field::serial_num, {0xA0, 0xA1, 0xA2, 0xA3}},
+      {Field::hw_variant, {0xA6, 0xA7}},
+  };
+  const FuseImage base = image_a();
+  for (const auto& [owner, offsets] : layout) {
+    for (const std::size_t offset : offsets) {
+      FuseImage changed = base;
+      changed.bytes[offset] ^= 0x01;
+      for (const Field field : kDefaultFields) {
+        EXPECT_EQ(value_of(changed, field) != value_of(base, field), field == owner)
+            << "offset " << offset << ", field " << field_word(field);
+      }
+    }
+  }
+}
+
+TEST(DecodeField, SwappingTheCpuIdWordsSwapsTheHalves) {
+  FuseImage image = image_a();
+  std::swap_ranges(image.bytes.begin() + 4, image.bytes.begin() + 8, image.bytes.begin() + 8);
+  EXPECT_EQ(value_of(image, Field::cpu_id),
+            "0b0a0908"
+            "07060504");
+}
+
+TEST(WordFromGroup, ReadsLittleEndianAndRejectsOtherLengths) {
+  const std::uint8_t bytes[] = {0x78, 0x56, 0x34, 0x12, 0x00};
+  auto word = word_from_group(std::span(bytes, 4));
+  ASSERT_TRUE(word.ok());
+  EXPECT_EQ(word.value(), 0x12345678u);
+  for (const std::size_t length : {0u, 3u, 5u}) {
+    EXPECT_FALSE(word_from_group(std::span(bytes, length)).ok()) << length;
+  }
+  std::string text;
+  NvmemError::decode_bytes(word_from_group(std::span(bytes, 3)).error()).describe(text);
+  EXPECT_EQ(text, "DecodeBytes(TryFromSliceError(()))");
+}
+
+TEST(DecodeReport, OneEntryPerRequestedFieldInOrder) {
+  const std::vector<Field> fields = {Field::mac_addr, Field::cpu_id, Field::cpu_id};
+  auto report = decode_report(image_b(), fields, true);
+  ASSERT_TRUE(report.ok());
+  EXPECT_TRUE(report.value().values_only);
+  const auto& entries = report.value().entries;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].key, "mac_addr");
+  EXPECT_EQ(entries[0].value, "00:12:34:56:78:9a");
+  EXPECT_EQ(entries[1].key, "cpu_id");
+  EXPECT_EQ(entries[2].key, "cpu_id");
+  EXPECT_EQ(entries[1].value, entries[2].value);
+
+  auto empty = decode_report(image_b(), {}, false);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value().entries.empty());
+  EXPECT_FALSE(empty.value().values_only);
+}
+
+}  // namespace
+}  // namespace tarn
