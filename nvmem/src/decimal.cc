@@ -2,13 +2,14 @@
 
 namespace tarn {
 
-void append_unsigned(std::string& out, std::uint64_t value) {
+void append_unsigned(std::string& out, std::uint64_t value, std::size_t min_digits) {
   char digits[20];
   std::size_t count = 0;
   do {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
+  if (min_digits > count) out.append(min_digits - count, '0');
   while (count > 0) out += digits[--count];
 }
 

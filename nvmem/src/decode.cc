@@ -1,5 +1,7 @@
 #include "nvmem/decode.h"
 
+#include "nvmem/decimal.h"
+
 namespace tarn {
 namespace {
 
@@ -21,18 +23,6 @@ void append_hex(std::string& out, std::uint32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
     out += kHexDigits[(value >> shift) & 0xFU];
   }
-}
-
-// Decimal, right-aligned with zeros to at least `min_digits`, never cut.
-void append_padded_decimal(std::string& out, std::uint32_t value, std::size_t min_digits) {
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t pad = count; pad < min_digits; ++pad) out += '0';
-  while (count > 0) out += digits[--count];
 }
 
 // Two fuse words from an 8-byte stretch, the lower offset first, each as 8
@@ -91,12 +81,12 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
       return word_run_text(image, kRegIdOffset);
     case Field::hw_variant: {
       std::string text;
-      append_padded_decimal(text, little_endian(bytes_at(image, kHwVariantOffset, 2)), 4);
+      append_unsigned(text, little_endian(bytes_at(image, kHwVariantOffset, 2)), 4);
       return text;
     }
     case Field::serial_num: {
       std::string text;
-      append_padded_decimal(text, little_endian(bytes_at(image, kSerialNumOffset, 4)), 10);
+      append_unsigned(text, little_endian(bytes_at(image, kSerialNumOffset, 4)), 10);
       return text;
     }
     case Field::mac_addr:
