@@ -1,6 +1,7 @@
 #include "tool_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +91,53 @@ void drain(int out_fd, int err_fd, ToolOutcome& outcome) {
   }
 }
 
+// Puts a fresh descriptor for `path` at `target`; false on failure.
+bool open_at(const char* path, int flags, int target) {
+  const int fd = open(path, flags);
+  if (fd < 0) return false;
+  if (fd == target) return true;
+  const bool moved = dup2(fd, target) == target;
+  close(fd);
+  return moved;
+}
+
+// Runs in the forked child, so only async-signal-safe calls: the test may
+// have other threads. `out_write` is -1 unless stdout is to be a pipe.
+[[noreturn]] void exec_child(const ToolInvocation& invocation, int out_write, int err_write,
+                             const char* program, char* const* argv, char* const* envp) {
+  bool ok = open_at("/dev/null", O_RDWR, STDIN_FILENO);
+  if (invocation.stdout_target == StdoutTarget::DevFull) {
+    ok = ok && open_at("/dev/full", O_WRONLY, STDOUT_FILENO);
+  } else if (out_write >= 0) {
+    ok = ok && dup2(out_write, STDOUT_FILENO) == STDOUT_FILENO;
+  }
+  if (invocation.stderr_target == StderrTarget::DevFull) {
+    ok = ok && open_at("/dev/full", O_WRONLY, STDERR_FILENO);
+  } else {
+    ok = ok && dup2(err_write, STDERR_FILENO) == STDERR_FILENO;
+  }
+  if (!ok) _exit(126);
+  if (invocation.stdout_target == StdoutTarget::Closed) close(STDOUT_FILENO);
+  if (invocation.close_stdin) close(STDIN_FILENO);
+  if (invocation.close_stderr || invocation.stderr_target == StderrTarget::Closed) {
+    close(STDERR_FILENO);
+  }
+  if (!invocation.working_directory.empty()) {
+    const char* directory = invocation.working_directory.c_str();
+    if (chdir(directory) != 0) _exit(126);
+    if (invocation.remove_working_directory && rmdir(directory) != 0) _exit(126);
+  }
+  if (invocation.run_as) {
+    // Root's supplementary groups would still open group-readable files.
+    if (setgroups(0, nullptr) != 0 || setgid(*invocation.run_as) != 0 ||
+        setuid(*invocation.run_as) != 0) {
+      _exit(126);
+    }
+  }
+  execve(program, argv, envp);
+  _exit(127);
+}
+
 }  // namespace
 
 ToolOutcome run_tool(const ToolInvocation& invocation) {
@@ -116,26 +164,7 @@ ToolOutcome run_tool(const ToolInvocation& invocation) {
   const pid_t child = fork();
   check(child >= 0, "fork");
   if (child == 0) {
-    const int dev_null = open("/dev/null", O_RDWR);
-    dup2(dev_null, STDIN_FILENO);
-    if (invocation.stdout_target == StdoutTarget::DevFull) {
-      dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
-    } else if (out_pipe[1] >= 0) {
-      dup2(out_pipe[1], STDOUT_FILENO);
-    }
-    dup2(err_pipe[1], STDERR_FILENO);
-    if (invocation.stdout_target == StdoutTarget::Closed) close(STDOUT_FILENO);
-    if (invocation.close_stdin) close(STDIN_FILENO);
-    if (invocation.close_stderr) close(STDERR_FILENO);
-    if (!invocation.working_directory.empty() &&
-        chdir(invocation.working_directory.c_str()) != 0) {
-      _exit(126);
-    }
-    if (invocation.run_as && (setgid(*invocation.run_as) != 0 || setuid(*invocation.run_as) != 0)) {
-      _exit(126);
-    }
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    exec_child(invocation, out_pipe[1], err_pipe[1], program.c_str(), argv.data(), envp.data());
   }
 
   if (out_pipe[1] >= 0) close(out_pipe[1]);
@@ -150,8 +179,8 @@ ToolOutcome run_tool(const ToolInvocation& invocation) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/tarn-info-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarn-info-test-XXXXXX";
   check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
   path_ = pattern;
   // World-searchable, so a test that drops to another user can still get in.
@@ -168,6 +197,19 @@ std::string TempDir::write_file(const std::string& relative, const std::string& 
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
   return file.string();
+}
+
+std::string TempDir::make_directory(const std::string& relative) const {
+  const std::filesystem::path directory = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(directory);
+  return directory.string();
+}
+
+std::string TempDir::make_fifo(const std::string& relative) const {
+  const std::filesystem::path fifo = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(fifo.parent_path());
+  check(mkfifo(fifo.c_str(), 0644) == 0, "mkfifo");
+  return fifo.string();
 }
 
 }  // namespace tarn::testing

@@ -2,9 +2,9 @@
 // working directory and standard descriptors under the test's control.
 #pragma once
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace tarn::testing {
@@ -16,6 +16,12 @@ enum class StdoutTarget {
   DevFull,     // /dev/full: every write fails with ENOSPC
 };
 
+enum class StderrTarget {
+  Capture,  // a pipe the test reads
+  Closed,   // descriptor 2 closed when the tool starts (as close_stderr)
+  DevFull,  // /dev/full: every write fails with ENOSPC
+};
+
 struct ToolInvocation {
   std::string argv0 = "tarn-info";
   std::vector<std::string> args;
@@ -24,7 +30,11 @@ struct ToolInvocation {
   StdoutTarget stdout_target = StdoutTarget::Capture;
   bool close_stdin = false;
   bool close_stderr = false;
-  std::optional<uid_t> run_as;  // drop to this user and group id first
+  std::optional<uid_t> run_as;  // drop to this user and group id, no other groups
+  StderrTarget stderr_target = StderrTarget::Capture;
+  // Removes working_directory (which must be empty) after changing into it,
+  // so the tool runs in a directory that no longer has a name.
+  bool remove_working_directory = false;
 };
 
 struct ToolOutcome {
@@ -46,6 +56,10 @@ class TempDir {
   const std::string& path() const { return path_; }
   // Writes `bytes` to `relative` (making parent directories) and returns its path.
   std::string write_file(const std::string& relative, const std::string& bytes) const;
+  // Makes the directory `relative` (and its parents) and returns its path.
+  std::string make_directory(const std::string& relative) const;
+  // Makes a FIFO at `relative` (making parent directories) and returns its path.
+  std::string make_fifo(const std::string& relative) const;
 
  private:
   std::string path_;
