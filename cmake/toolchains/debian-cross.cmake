@@ -20,9 +20,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The end-to-end tests exec the launcher themselves (no PATH search), so it has
 # to be an absolute path; CTest and test discovery accept it as well.
+# Without qemu-user the bare name stays, and CTest says what is missing.
 find_program(TARN_CROSS_QEMU_PROGRAM ${TARN_CROSS_QEMU} NO_CMAKE_FIND_ROOT_PATH)
-if(TARN_CROSS_QEMU_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TARN_CROSS_QEMU_PROGRAM} -L ${TARN_CROSS_SYSROOT})
-  set(TARN_TEST_LAUNCHER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
-    "Command list the end-to-end tests run the tool binary with")
+if(NOT TARN_CROSS_QEMU_PROGRAM)
+  set(TARN_CROSS_QEMU_PROGRAM ${TARN_CROSS_QEMU})
 endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TARN_CROSS_QEMU_PROGRAM} -L ${TARN_CROSS_SYSROOT})
+set(TARN_TEST_LAUNCHER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
+  "Command list the end-to-end tests run the tool binary with")

@@ -1,5 +1,8 @@
 #include "nvmem/decode.h"
 
+#include <array>
+#include <optional>
+
 #include "nvmem/decimal.h"
 
 namespace tarn {
@@ -97,13 +100,19 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
 
 Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
                                          bool values_only) {
+  // A field asked for many times is decoded once; its entries get copies.
+  std::array<std::optional<std::string>, kDefaultFields.size()> texts;
   Report report;
   report.values_only = values_only;
   report.entries.reserve(fields.size());
   for (const Field field : fields) {
-    auto value = decode_field(image, field);
-    if (!value) return fail(value.take_error());
-    report.entries.push_back(ReportEntry{field_word(field), value.take_value()});
+    std::optional<std::string>& text = texts[static_cast<std::size_t>(field)];
+    if (!text) {
+      auto value = decode_field(image, field);
+      if (!value) return fail(value.take_error());
+      text = value.take_value();
+    }
+    report.entries.push_back(ReportEntry{field_word(field), *text});
   }
   return report;
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# What ships: every test on arm64 and armhf under qemu-user, the static
+# release binaries and Debian packages for amd64, arm64 and armhf, checks of
+# the packages, and a reproducibility check of the native release.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+started=$SECONDS
+phase() { echo "--- $1 (at $((SECONDS - started)) s)"; }
+
+declare -A counts
+for target in arm64 armhf; do
+    phase "cross-$target: build and test under qemu"
+    cmake --preset "cross-$target" >/dev/null
+    cmake --build --preset "cross-$target"
+    ctest --preset "cross-$target"
+    counts[$target]=$(ctest --preset "cross-$target" -N | sed -n 's/^Total Tests: //p')
+    echo "cross-$target: ${counts[$target]} tests"
+done
+if [[ ${counts[arm64]} != "${counts[armhf]}" ]]; then
+    echo "ship: arm64 runs ${counts[arm64]} tests, armhf ${counts[armhf]}" >&2
+    exit 1
+fi
+
+packages=()
+for preset in release release-arm64 release-armhf; do
+    phase "$preset: static binary and package"
+    dir=build/$preset
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    rm -rf "$dir/stage" "$dir"/tarn-info_*.deb
+    DESTDIR=$PWD/$dir/stage cmake --install "$dir" --strip --prefix /usr >/dev/null
+    file "$dir/stage/usr/bin/tarn-info"
+    echo "$preset: $(stat -c %s "$dir/stage/usr/bin/tarn-info") bytes stripped"
+    # dpkg-buildpackage's umask: CPack takes the package's member modes from it.
+    (cd "$dir" && umask 022 && cpack >/dev/null)
+    packages+=("$dir"/tarn-info_*.deb)
+done
+
+phase "packages"
+for package in "${packages[@]}"; do
+    echo "$package:"
+    dpkg-deb -c "$package"
+done
+bash packaging/deb_test.sh "${packages[@]}"
+
+phase "reproducibility"
+bash packaging/reproducible_check.sh
+phase "done"

@@ -1,0 +1,73 @@
+#!/bin/bash
+# Builds the native release binary and its Debian package twice, from two
+# copies of the tree at unrelated paths of different lengths, with different
+# umask, time zone, locale and parallelism, and compares them byte for byte.
+# The copies hold the working tree as it is (uncommitted changes included),
+# without its history, so SOURCE_DATE_EPOCH comes from here.
+# Usage: reproducible_check.sh   Exit status 1 when anything differs.
+set -euo pipefail
+
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ -z ${SOURCE_DATE_EPOCH-} ]] && epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null); then
+    export SOURCE_DATE_EPOCH=$epoch
+fi
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-repro.XXXXXX")
+trap 'rm -rf -- "$tmp"' EXIT
+
+copy_tree() {
+    local dest=$1
+    mkdir -p -- "$dest"
+    if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        (cd -- "$root" && git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' f; do if [[ -e $f ]]; then printf '%s\0' "$f"; fi; done |
+            tar --null -T - -cf -) | tar -xf - -C "$dest"
+    else
+        (cd -- "$root" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$dest"
+    fi
+}
+
+# build DIR UMASK TZ LANG JOBS: release build, install and package in DIR.
+build() {
+    local dir=$1
+    (
+        cd -- "$dir"
+        umask "$2"
+        export TZ=$3 LC_ALL=$4 CMAKE_BUILD_PARALLEL_LEVEL=$5
+        cmake --preset release >/dev/null
+        cmake --build --preset release >/dev/null
+        DESTDIR=$dir/stage cmake --install build/release --strip --prefix /usr >/dev/null
+        # CPack gives the package's ar members the modes the umask leaves, so
+        # packages are made with dpkg-buildpackage's umask.
+        cd build/release && umask 022 && cpack >/dev/null
+    )
+}
+
+first=$tmp/a
+second=$tmp/second-copy/of/the/tarn-info-sources
+copy_tree "$first"
+copy_tree "$second"
+build "$first" 022 UTC C 1
+build "$second" 002 Pacific/Auckland C.UTF-8 "$(nproc)"
+
+differ=0
+compare() {
+    local what=$1 a=$2 b=$3 sum_a sum_b
+    sum_a=$(sha256sum <"$a" | cut -d' ' -f1)
+    sum_b=$(sha256sum <"$b" | cut -d' ' -f1)
+    if [[ $sum_a == "$sum_b" ]]; then
+        echo "reproducible: $what $sum_a"
+    else
+        echo "NOT reproducible: $what $sum_a vs $sum_b" >&2
+        differ=1
+    fi
+}
+deb=$(cd "$first/build/release" && echo tarn-info_*.deb)
+compare "usr/bin/tarn-info" "$first/stage/usr/bin/tarn-info" "$second/stage/usr/bin/tarn-info"
+compare "build/release/tarn-info/tarn-info (unstripped)" \
+    "$first/build/release/tarn-info/tarn-info" "$second/build/release/tarn-info/tarn-info"
+compare "$deb" "$first/build/release/$deb" "$second/build/release/$deb"
+if ((differ)) && command -v diffoscope >/dev/null; then
+    diffoscope "$first/build/release/$deb" "$second/build/release/$deb" >&2 || true
+fi
+exit "$differ"
