@@ -22,23 +22,25 @@ std::span<const std::uint8_t> bytes_at(const FuseImage& image, std::size_t offse
   return std::span<const std::uint8_t>(image.bytes).subspan(offset, length);
 }
 
-void append_hex(std::string& out, std::uint32_t value, int digits) {
+// Writes `digits` hex digits of `value` at `out` and returns their end. The
+// texts are built in place and made strings once, as the report's values.
+char* put_hex(char* out, std::uint32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out += kHexDigits[(value >> shift) & 0xFU];
+    *out++ = kHexDigits[(value >> shift) & 0xFU];
   }
+  return out;
 }
 
 // Two fuse words from an 8-byte stretch, the lower offset first, each as 8
 // hex digits: the reading of cpu_id and reg_id.
 Result<std::string, NvmemError> word_run_text(const FuseImage& image, std::size_t offset) {
-  std::string text;
-  text.reserve(16);
+  char text[16];
   for (std::size_t group = 0; group < 2; ++group) {
     auto word = word_from_group(bytes_at(image, offset + group * 4, 4));
     if (!word) return fail(NvmemError::decode_bytes(word.error()));
-    append_hex(text, word.value(), 8);
+    put_hex(text + group * 8, word.value(), 8);
   }
-  return text;
+  return std::string(text, sizeof text);
 }
 
 // The four bytes of the word at 0x88 from high to low, then the two low
@@ -53,14 +55,14 @@ Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
       sequence[group * 4 + i] = static_cast<std::uint8_t>(word.value() >> (24 - 8 * i));
     }
   }
-  std::string text;
-  text.reserve(17);
+  char text[17];
+  char* end = text;
   constexpr std::size_t kKept[] = {0, 1, 2, 3, 6, 7};  // 4 and 5 are bytes 0x8F and 0x8E
   for (const std::size_t index : kKept) {
-    if (!text.empty()) text += ':';
-    append_hex(text, sequence[index], 2);
+    if (end != text) *end++ = ':';
+    end = put_hex(end, sequence[index], 2);
   }
-  return text;
+  return std::string(text, end);
 }
 
 std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
@@ -100,19 +102,22 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
 
 Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
                                          bool values_only) {
-  // A field asked for many times is decoded once; its entries get copies.
-  std::array<std::optional<std::string>, kDefaultFields.size()> texts;
+  // A field asked for many times is decoded once: each later entry for it is
+  // a copy of its first.
+  std::array<std::optional<std::size_t>, kDefaultFields.size()> first_entry;
   Report report;
   report.values_only = values_only;
   report.entries.reserve(fields.size());
   for (const Field field : fields) {
-    std::optional<std::string>& text = texts[static_cast<std::size_t>(field)];
-    if (!text) {
-      auto value = decode_field(image, field);
-      if (!value) return fail(value.take_error());
-      text = value.take_value();
+    std::optional<std::size_t>& first = first_entry[static_cast<std::size_t>(field)];
+    if (first) {
+      report.entries.push_back(report.entries[*first]);
+      continue;
     }
-    report.entries.push_back(ReportEntry{field_word(field), *text});
+    auto value = decode_field(image, field);
+    if (!value) return fail(value.take_error());
+    first = report.entries.size();
+    report.entries.push_back(ReportEntry{field_word(field), value.take_value()});
   }
   return report;
 }

@@ -1,5 +1,6 @@
 #include "report/append_json_string.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarn {
@@ -23,26 +24,31 @@ constexpr std::array<char, 256> make_escape_table() {
 constexpr std::array<char, 256> kEscapes = make_escape_table();
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+void append_escape(JsonBuffer& buffer, unsigned char byte) {
+  const char escape = kEscapes[byte];
+  if (escape == 'u') {
+    const char code[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    buffer.append(std::string_view(code, sizeof code));
+  } else {
+    const char code[] = {'\\', escape};
+    buffer.append(std::string_view(code, sizeof code));
+  }
+}
+
 }  // namespace
 
 void append_json_string(JsonBuffer& buffer, std::string_view text) {
   buffer.append('"');
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const char escape = kEscapes[byte];
-    if (escape == 0) continue;
-    buffer.append(text.substr(run_start, i - run_start));
-    if (escape == 'u') {
-      const char code[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-      buffer.append(std::string_view(code, sizeof code));
-    } else {
-      const char code[] = {'\\', escape};
-      buffer.append(std::string_view(code, sizeof code));
-    }
-    run_start = i + 1;
+  // Bytes without an escape are copied a run at a time.
+  const auto needs_escape = [](char c) { return kEscapes[static_cast<unsigned char>(c)] != 0; };
+  for (;;) {
+    const auto next = std::find_if(text.begin(), text.end(), needs_escape);
+    const auto run = static_cast<std::size_t>(next - text.begin());
+    buffer.append(text.substr(0, run));
+    if (next == text.end()) break;
+    append_escape(buffer, static_cast<unsigned char>(*next));
+    text.remove_prefix(run + 1);
   }
-  buffer.append(text.substr(run_start));
   buffer.append('"');
 }
 

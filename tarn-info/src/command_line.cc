@@ -30,7 +30,9 @@ std::string UsageError::message() const {
 std::string default_nvmem_path(const char* rootfs_base) {
   std::string_view root = "/";
   if (rootfs_base != nullptr && is_valid_utf8(rootfs_base)) root = rootfs_base;
-  std::string path(root);
+  std::string path;
+  path.reserve(root.size() + 1 + kRelativeNvmemPath.size());  // one allocation
+  path += root;
   if (!path.empty() && path.back() != '/') path += '/';
   path += kRelativeNvmemPath;
   return path;
@@ -38,28 +40,26 @@ std::string default_nvmem_path(const char* rootfs_base) {
 
 Result<RunOptions, UsageError> parse_command_line(std::span<const char* const> arguments,
                                                   const char* rootfs_base) {
-  std::vector<std::string_view> words;
-  words.reserve(arguments.size());
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view word(arguments[i]);
-    if (!is_valid_utf8(word)) return fail(UsageError{UsageError::Kind::ArgumentNotUtf8, i});
-    words.push_back(word);
-  }
-
   RunOptions options;
   options.nvmem_path = default_nvmem_path(rootfs_base);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view word = words[i];
-    if (word == "--json") {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view word(arguments[i]);
+    // One pass gives the same answer as checking them all first: the only
+    // other error, --nvmem without a path, can only be the last argument.
+    if (!is_valid_utf8(word)) return fail(UsageError{UsageError::Kind::ArgumentNotUtf8, i});
+    // Field words come first, as a long command line is mostly selectors.
+    if (const auto field = field_from_word(word)) {
+      options.selected_fields.push_back(*field);
+    } else if (word == "--json") {
       options.json = true;
     } else if (word == "--plain") {
       options.values_only = true;
     } else if (word == "--nvmem") {
-      if (i + 1 == words.size()) return fail(UsageError{UsageError::Kind::NvmemWithoutPath, i});
+      if (i + 1 == arguments.size()) {
+        return fail(UsageError{UsageError::Kind::NvmemWithoutPath, i});
+      }
       // The path is taken, but the next element is still scanned as a word.
-      options.nvmem_path = words[i + 1];
-    } else if (const auto field = field_from_word(word)) {
-      options.selected_fields.push_back(*field);
+      options.nvmem_path = arguments[i + 1];
     }
   }
   return options;

@@ -17,13 +17,16 @@ class JsonBuffer {
 
   // Running out of memory stops the process; there is no other failure.
   void append(std::string_view piece);
-  void append(char byte) { append(std::string_view(&byte, 1)); }
+  void append(char byte);
 
   std::string_view view() const { return std::string_view(data_.get(), size_); }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
 
  private:
+  // Moves the text to a block of at least `needed` bytes, by the growth rule.
+  void grow(std::size_t needed);
+
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

@@ -1,0 +1,3 @@
+/* The floor: a static program that does nothing. What it costs is the price
+ * of starting and ending any process here, the part no tool can avoid. */
+int main(void) { return 0; }
