@@ -93,10 +93,9 @@ NvmemError annotate_open_failure(SysCalls& sys, const IoError& failure, std::str
   if (text.find("occurred with path") != std::string::npos) {
     return NvmemError::read_file(failure);
   }
+  const bool relative = path.empty() || path.front() != '/';
   std::string shown;
-  if (!path.empty() && path.front() == '/') {
-    shown = path;
-  } else if (working_directory(sys, shown)) {
+  if (relative && working_directory(sys, shown)) {
     if (shown.empty() || shown.back() != '/') shown += '/';
     shown += path;
   } else {

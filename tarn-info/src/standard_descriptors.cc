@@ -1,10 +1,10 @@
 #include "standard_descriptors.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace tarn {
 
@@ -22,7 +22,8 @@ bool prepare_standard_descriptors() {
       close(opened);
     }
   }
-  signal(SIGPIPE, SIG_IGN);
+  // Cannot fail: SIGPIPE is a valid signal and SIG_IGN a valid action.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   return true;
 }
 

@@ -34,6 +34,9 @@ void operator delete(void* block) noexcept { std::free(block); }
 
 void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
 
+// Replacing these hooks is the point of this file: their reserved names, the
+// std namespace and the variadic form are libstdc++'s, not a choice.
+// NOLINTBEGIN(cert-dcl58-cpp,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl50-cpp)
 namespace std {
 
 void __throw_bad_alloc() { stop("out of memory"); }
@@ -46,3 +49,4 @@ void __throw_out_of_range(const char* what) { stop(what); }
 void __throw_out_of_range_fmt(const char* what, ...) { stop(what); }
 
 }  // namespace std
+// NOLINTEND(cert-dcl58-cpp,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl50-cpp)

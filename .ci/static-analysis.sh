@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# clang-tidy (checks in .clang-tidy) and cppcheck (suppressions, each with its
+# reason, in .cppcheck-suppressions) over the product code: the nvmem, report
+# and tarn-info sources and the headers they include, not tests or fuzz
+# targets. Any finding fails the step. The compile commands come from a
+# clang configuration in build/tidy, so clang-tidy sees the flags it parses.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh build clang clang-tidy cppcheck jq
+
+# TARN_STATIC brings in the runtime hooks of the static binary, so every
+# product file is in the compile commands; nothing is linked here.
+cmake -S . -B build/tidy -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DBUILD_TESTING=OFF -DTARN_STATIC=ON >/dev/null
+mapfile -t sources < <(jq -r '.[].file' build/tidy/compile_commands.json |
+  grep -E '/(nvmem|report|tarn-info)/src/[^/]*\.cc$' | grep -v '_test\.cc$' | sort -u)
+echo "static analysis of ${#sources[@]} files"
+
+jobs=$(nproc)
+echo "--- clang-tidy"
+printf '%s\n' "${sources[@]}" |
+  xargs -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet 2>/dev/null
+
+echo "--- cppcheck"
+cppcheck --project=build/tidy/compile_commands.json --std=c++20 --library=posix \
+  --enable=warning,style,performance,portability --inline-suppr \
+  --suppressions-list=.cppcheck-suppressions --error-exitcode=1 -j "$jobs" --quiet \
+  --template='{file}:{line}: {severity} [{id}] {message}'
+echo "static analysis: no findings"

@@ -1,0 +1,163 @@
+// Output to a descriptor under interrupted calls, short writes and refusals:
+// what reaches the descriptor, in how many calls, and the error given back.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "fake_sys_calls.h"
+#include "fuse_images.h"
+#include "nvmem/decode.h"
+#include "report/fd_output.h"
+#include "report/write_report.h"
+
+namespace tarn {
+namespace {
+
+using testing::FakeSysCalls;
+using testing::Script;
+using testing::Step;
+
+constexpr int kFd = 1;
+
+std::string plain_message_of(const Result<void, IoError>& result) {
+  return result.ok() ? "" : result.error().plain_message();
+}
+
+Script single_bytes_each_interrupted_first(std::size_t count) {
+  Script script;
+  for (std::size_t i = 0; i < count; ++i) script.then(Step::fail(EINTR)).then(Step::at_most(1));
+  return script;
+}
+
+struct WriteCase {
+  const char* name;
+  Script writes;
+  std::string reached;  // what the descriptor holds afterwards
+  std::string message;  // empty: success
+};
+
+TEST(WriteAllFaults, CompletesInterruptedAndShortWritesAndStopsAtTheFirstFailure) {
+  const std::string bytes = "cpu_id: 0000000112345678\n";
+  const WriteCase cases[] = {
+      {"interrupted five times", Script().then(Step::fail(EINTR), 5), bytes, ""},
+      {"one byte per call", Script().otherwise(Step::at_most(1)), bytes, ""},
+      {"interrupted before every byte", single_bytes_each_interrupted_first(bytes.size()), bytes,
+       ""},
+      {"would block", Script().then(Step::fail(EAGAIN)), "",
+       "Resource temporarily unavailable (os error 11)"},
+      {"disk full after 10 bytes", Script().then(Step::at_most(10)).otherwise(Step::fail(ENOSPC)),
+       bytes.substr(0, 10), "No space left on device (os error 28)"},
+      {"reader gone after interruptions",
+       Script().then(Step::fail(EINTR), 3).then(Step::fail(EPIPE)), "",
+       "Broken pipe (os error 32)"},
+      {"device error after single bytes",
+       Script().then(Step::at_most(1), 3).otherwise(Step::fail(EIO)), bytes.substr(0, 3),
+       "Input/output error (os error 5)"},
+      {"nothing taken", Script().then(Step::at_most(4)).then(Step::at_most(0)), bytes.substr(0, 4),
+       "failed to write whole buffer"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSysCalls sys;
+    sys.capture(kFd);
+    sys.writes[kFd] = c.writes;
+    EXPECT_EQ(plain_message_of(write_all(sys, kFd, bytes)), c.message);
+    EXPECT_EQ(sys.captured(kFd), c.reached);
+  }
+}
+
+TEST(WriteAllFaults, WritesNothingForNothing) {
+  FakeSysCalls sys;
+  sys.capture(kFd);
+  sys.writes[kFd] = Script().otherwise(Step::fail(EIO));
+  EXPECT_TRUE(write_all(sys, kFd, "").ok());
+  EXPECT_EQ(sys.write_calls(), 0);
+}
+
+TEST(BufferedFdSinkFaults, GathersPiecesUntilFlushAndPassesLargeOnesStraightOn) {
+  FakeSysCalls sys;
+  sys.capture(kFd);
+  BufferedFdSink sink(sys, kFd);
+  ASSERT_TRUE(sink.write("key: ").ok());
+  ASSERT_TRUE(sink.write("value\n").ok());
+  EXPECT_EQ(sys.write_calls(), 0);
+  const std::string large(BufferedFdSink::kBufferSize, 'x');
+  ASSERT_TRUE(sink.write(large).ok());  // the pending pieces first, then the large one
+  EXPECT_EQ(sys.write_calls(), 2);
+  ASSERT_TRUE(sink.write("tail").ok());
+  ASSERT_TRUE(sink.flush().ok());
+  EXPECT_EQ(sys.write_calls(), 3);
+  EXPECT_EQ(sys.captured(kFd), "key: value\n" + large + "tail");
+}
+
+TEST(BufferedFdSinkFaults, AFailedFlushIsGivenBackFromTheWriteThatCausedIt) {
+  FakeSysCalls sys;
+  sys.capture(kFd);
+  sys.writes[kFd] = Script().then(Step::at_most(3)).otherwise(Step::fail(ENOSPC));
+  BufferedFdSink sink(sys, kFd);
+  ASSERT_TRUE(sink.write(std::string(BufferedFdSink::kBufferSize - 1, 'a')).ok());
+  EXPECT_EQ(plain_message_of(sink.write("bc")), "No space left on device (os error 28)");
+  EXPECT_EQ(sys.captured(kFd), "aaa");
+}
+
+Report image_b_report(bool values_only) {
+  auto report = decode_report(testing::image_b(), kDefaultFields, values_only);
+  EXPECT_TRUE(report.ok());
+  return report.take_value();
+}
+
+constexpr const char* kImageBText =
+    "cpu_id: 0000000112345678\nreg_id: 00000000ffffffff\nhw_variant: 0007\n"
+    "serial_num: 0000012345\nmac_addr: 00:12:34:56:78:9a\n";
+constexpr const char* kImageBJsonArray =
+    "[\n  \"0000000112345678\",\n  \"00000000ffffffff\",\n  \"0007\",\n  \"0000012345\",\n"
+    "  \"00:12:34:56:78:9a\"\n]\n";
+
+// A report goes out whole however the descriptor takes it, in one call when
+// it takes everything; a refusal comes back as an output failure.
+TEST(WriteReportFaults, EveryLayoutSurvivesShortWritesAndReportsRefusals) {
+  struct Case {
+    const char* name;
+    bool json;
+    bool values_only;
+    Script writes;
+    std::string reached;
+    std::string message;  // empty: success
+  };
+  const Case cases[] = {
+      {"text at once", false, false, {}, kImageBText, ""},
+      {"text in single interrupted bytes", false, false, single_bytes_each_interrupted_first(118),
+       kImageBText, ""},
+      {"json array in short writes", true, true, Script().otherwise(Step::at_most(7)),
+       kImageBJsonArray, ""},
+      {"text would block", false, false, Script().then(Step::fail(EAGAIN)), "",
+       "Resource temporarily unavailable (os error 11)"},
+      {"json full after 20 bytes", true, true,
+       Script().then(Step::at_most(20)).otherwise(Step::fail(ENOSPC)),
+       std::string(kImageBJsonArray).substr(0, 20), "No space left on device (os error 28)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSysCalls sys;
+    sys.capture(kFd);
+    sys.writes[kFd] = c.writes;
+    auto written = write_report(image_b_report(c.values_only), c.json, sys, kFd);
+    EXPECT_EQ(sys.captured(kFd), c.reached);
+    if (c.message.empty()) {
+      EXPECT_TRUE(written.ok());
+      continue;
+    }
+    ASSERT_FALSE(written.ok());
+    const auto* failure = std::get_if<OutputFailure>(&written.error());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->error.plain_message(), c.message);
+  }
+  FakeSysCalls sys;
+  sys.capture(kFd);
+  ASSERT_TRUE(write_report(image_b_report(false), false, sys, kFd).ok());
+  EXPECT_EQ(sys.write_calls(), 1);
+}
+
+}  // namespace
+}  // namespace tarn
