@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -156,6 +157,10 @@ TEST(OpenFailure, PermissionDenied) {
   file_with_mode("open.bin", 0644);
   dir.write_file("closed/fuses.bin", image_bytes(image_b()));
   chmod((base + "closed").c_str(), 0600);
+  // The build folder may be closed to other users; a copy here is not.
+  const std::string tool = base + "tarn-info";
+  std::filesystem::copy_file(built_tool(), tool);
+  chmod(tool.c_str(), 0755);
   struct Case {
     const char* name;
     std::string path;
@@ -173,9 +178,11 @@ TEST(OpenFailure, PermissionDenied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_outcome(
-        run_tool({.args = {"--nvmem", c.path}, .working_directory = dir.path(), .run_as = kNobody}),
-        c.want);
+    expect_outcome(run_tool({.args = {"--nvmem", c.path},
+                             .working_directory = dir.path(),
+                             .run_as = kNobody,
+                             .executable = tool}),
+                   c.want);
   }
 }
 

@@ -34,6 +34,10 @@ std::vector<std::string> split_list(const std::string& list) {
 
 // The command line: the tool itself, or an emulator running it for a cross
 // build, told to pass argv0 on.
+std::string executable_of(const ToolInvocation& invocation) {
+  return invocation.executable.empty() ? built_tool() : invocation.executable;
+}
+
 std::vector<std::string> command_line(const ToolInvocation& invocation) {
   std::vector<std::string> words = split_list(TARN_INFO_LAUNCHER);
   if (words.empty()) {
@@ -41,7 +45,7 @@ std::vector<std::string> command_line(const ToolInvocation& invocation) {
   } else {
     words.push_back("-0");
     words.push_back(invocation.argv0);
-    words.push_back(TARN_INFO_EXE);
+    words.push_back(executable_of(invocation));
   }
   words.insert(words.end(), invocation.args.begin(), invocation.args.end());
   return words;
@@ -140,14 +144,15 @@ bool open_at(const char* path, int flags, int target) {
 
 }  // namespace
 
+std::string built_tool() { return TARN_INFO_EXE; }
+
 ToolOutcome run_tool(const ToolInvocation& invocation) {
   std::vector<std::string> words = command_line(invocation);
   std::vector<std::string> env = environment(invocation);
   std::vector<char*> argv = pointers(words);
   std::vector<char*> envp = pointers(env);
-  const std::string program = split_list(TARN_INFO_LAUNCHER).empty()
-                                  ? std::string(TARN_INFO_EXE)
-                                  : split_list(TARN_INFO_LAUNCHER).front();
+  const std::vector<std::string> launcher = split_list(TARN_INFO_LAUNCHER);
+  const std::string program = launcher.empty() ? executable_of(invocation) : launcher.front();
 
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};

@@ -35,7 +35,12 @@ struct ToolInvocation {
   // Removes working_directory (which must be empty) after changing into it,
   // so the tool runs in a directory that no longer has a name.
   bool remove_working_directory = false;
+  // Another copy of the built tool to run; the built one when empty.
+  std::string executable;
 };
+
+// The built tool's path.
+std::string built_tool();
 
 struct ToolOutcome {
   std::string out;
