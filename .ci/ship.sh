@@ -20,8 +20,15 @@ for target in arm64 armhf; do
     counts[$target]=$(ctest --preset "cross-$target" -N | sed -n 's/^Total Tests: //p')
     echo "cross-$target: ${counts[$target]} tests"
 done
-if [[ ${counts[arm64]} != "${counts[armhf]}" ]]; then
-    echo "ship: arm64 runs ${counts[arm64]} tests, armhf ${counts[armhf]}" >&2
+# The native suite, when the README's test command has built it (CI's first step).
+if [[ -d build/dev ]]; then
+    counts[native]=$(ctest --preset dev -N | sed -n 's/^Total Tests: //p')
+    echo "native: ${counts[native]} tests"
+else
+    counts[native]=${counts[arm64]}
+fi
+if [[ ${counts[arm64]} != "${counts[armhf]}" || ${counts[arm64]} != "${counts[native]}" ]]; then
+    echo "ship: native runs ${counts[native]} tests, arm64 ${counts[arm64]}, armhf ${counts[armhf]}" >&2
     exit 1
 fi
 
