@@ -12,23 +12,13 @@ namespace tarn {
 
 class IoError {
  public:
-  enum class Form : std::uint8_t {
-    Os,      // only the error number; kind and text are looked up on demand
-    Kind,    // a bare kind
-    Static,  // a kind and a text that lives for the whole run
-    Custom,  // a kind and an owned text
-  };
-
   static IoError from_code(std::int32_t code);
   static IoError from_kind(IoErrorKind kind);
   // `message` must outlive the error: pass string literals only.
   static IoError with_static_message(IoErrorKind kind, std::string_view message);
   static IoError with_custom_message(IoErrorKind kind, std::string message);
 
-  Form form() const { return form_; }
   IoErrorKind kind() const;
-  // Meaningful for the Os form only.
-  std::int32_t code() const { return code_; }
 
   // Short human text: for the Os form the system's message followed by
   // " (os error N)"; otherwise the kind's message or the held text.
@@ -39,6 +29,13 @@ class IoError {
   void describe(std::string& out) const;
 
  private:
+  enum class Form : std::uint8_t {
+    Os,      // only the error number; kind and text are looked up on demand
+    Kind,    // a bare kind
+    Static,  // a kind and a text that lives for the whole run
+    Custom,  // a kind and an owned text
+  };
+
   IoError(Form form, IoErrorKind kind, std::int32_t code, std::string_view static_text,
           std::string owned_text)
       : form_(form),

@@ -19,9 +19,6 @@ class NvmemError {
   static NvmemError read_file(IoError error) { return NvmemError(std::move(error)); }
   static NvmemError decode_bytes(TryFromSliceError error) { return NvmemError(error); }
 
-  bool is_read_file() const { return cause_.index() == 0; }
-  const IoError& io_error() const { return *std::get_if<IoError>(&cause_); }
-
   // ReadFile(...) or DecodeBytes(...), appended.
   void describe(std::string& out) const;
 
