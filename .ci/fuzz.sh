@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets of fuzz/ (clang-16, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from
 # its committed seed corpus; new inputs go to a scratch folder, never into

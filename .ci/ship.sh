@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # What ships: every test on arm64 and armhf under qemu-user, the static
 # release binaries and Debian packages for amd64, arm64 and armhf, checks of
 # the packages, and a reproducibility check of the native release.

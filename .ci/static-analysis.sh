@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # clang-tidy (checks in .clang-tidy) and cppcheck (suppressions, each with its
 # reason, in .cppcheck-suppressions) over the product code: the nvmem, report
 # and tarn-info sources and the headers they include, not tests or fuzz

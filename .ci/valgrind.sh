@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Runs the Debug build of the tool under valgrind's memcheck on each way a
 # run can end: the four layouts, an unreadable, short or missing fuse file,
 # a device error, standard output or error refusing, and usage errors. Every

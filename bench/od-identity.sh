@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # The board identity in tarn-info's text layout, with od and shell arithmetic
 # only: what a board without tarn-info would run. The benchmark compares the
 # two and checks that they print the same bytes.

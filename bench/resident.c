@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 /* resident COMMAND [ARG...]: runs COMMAND (its standard output discarded),
  * stops it as it exits, and prints how many KiB of its memory were resident
  * at that moment, counted page by page from /proc/PID/pagemap.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # What one run of tarn-info costs, next to the floor (a static program that
 # does nothing) and to what a board would otherwise use (od, xxd, a shell
 # script with od), and how the cost grows with the number of selectors.

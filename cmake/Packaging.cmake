@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts beside the binary, and the Debian package CPack
 # makes of it (`cpack` in the build folder, after the build).
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # How the shipped binary is built: optionally fully static (one file to copy
 # onto a board), small, and byte-identical wherever the same sources are built.
 # Debug builds keep the usual flags so debuggers find their sources.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # GoogleTest for the unit and end-to-end tests. Debian ships a prebuilt copy for
 # the build machine only, so cross builds (and anyone who asks) compile it from
 # the sources Debian installs under /usr/src/googletest.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Checks the tarn-info bash completion: sources it, sets COMP_WORDS, COMP_CWORD,
 # COMP_LINE and COMP_POINT as readline would for a command line with the cursor
 # at its end, calls the completion function and compares COMPREPLY.  The cases

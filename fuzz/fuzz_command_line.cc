@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The argument scan and the nvmem path it settles on, against a model of the
 // grammar. Input: one flag byte (bit 0: ROOTFS_BASE is set), then
 // NUL-separated strings: ROOTFS_BASE first when set, then the arguments,

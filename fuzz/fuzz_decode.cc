@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Field decoding of any fuse image with any field list. Input: one flag byte
 // (bit 0: values only), 256 image bytes (missing ones are zero), then one
 // byte per requested field (its value modulo 5 picks the field).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // JSON string quoting and the two JSON layouts on arbitrary bytes. The whole
 // input is quoted as one string; it also describes a report: one flag byte
 // (bit 0: values only), then entries of [key selector][length][value bytes],

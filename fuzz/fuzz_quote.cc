@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The diagnostics' quoted form and the lossy UTF-8 repair on arbitrary bytes,
 // checked against a UTF-8 reader and an unquoter written apart from them.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Whole runs, from the argument list to the exit status, with the file
 // system and the standard descriptors simulated in memory and every system
 // call's outcome taken from the input: arguments, ROOTFS_BASE, the fuse

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Checks tarn-info Debian packages as a board would receive them: unpacks each
 # with dpkg-deb, checks the control fields, that exactly the binary, the
 # manual page and the bash completion are inside and match the sources, that

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Builds the native release binary and its Debian package twice, from two
 # copies of the tree at unrelated paths of different lengths, with different
 # umask, time zone, locale and parallelism, and compares them byte for byte.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Installs, with apt-get, whichever of the Debian packages a task needs are
 # missing. Usage: install-deps.sh build|test|PACKAGE...
 set -eu

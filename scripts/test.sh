@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Builds everything with warnings as errors and runs every test. Installs the
 # compiler, cmake, ninja, GoogleTest and the test tools with apt-get when they
 # are missing.

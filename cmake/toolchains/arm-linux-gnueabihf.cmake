@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # 32-bit ARMv7 hard-float Linux (Debian armhf) with Debian's
 # g++-arm-linux-gnueabihf; tests run under qemu-user.
 set(TARN_CROSS_TRIPLET arm-linux-gnueabihf)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Shared part of the Debian cross toolchains: the including file sets
 # TARN_CROSS_TRIPLET, TARN_CROSS_PROCESSOR and TARN_CROSS_QEMU first.
 #

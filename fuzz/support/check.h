@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The fuzz targets' assertion: an invariant that fails prints what broke and
 // aborts, so libFuzzer saves the input as a crash. Unlike assert() it stays
 // on in optimised builds.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A strict reader for the JSON the tool writes: one object or array of
 // strings (arrays and objects may nest), with the grammar's four whitespace
 // characters between tokens and nothing after the value. It gives back every

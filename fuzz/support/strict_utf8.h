@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A UTF-8 reader written apart from the product's, so a fuzz target can tell
 // whether text is well formed without trusting the code under test. It
 // decodes greedily and then rejects by code point range, where the product

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The inverse of the diagnostics' quoted form, written from its escape rules:
 // \0 \t \n \r \" \\ and \u{hex} with lowercase digits and no leading zero.
 // Anything else (a raw quote or line break inside, an unknown escape, a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The fuse reader under interrupted calls, short reads and device errors that
 // a real nvmem file produces only now and then.
 #include <gtest/gtest.h>

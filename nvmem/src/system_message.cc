@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // g++ always defines _GNU_SOURCE, and with it glibc's <string.h> declares the
 // GNU strerror_r, which returns a pointer and may ignore the buffer. The XSI
 // form fills the caller's buffer, which is what the message rules need, so

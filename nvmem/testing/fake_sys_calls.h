@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A SysCalls for tests: it forwards to the system but follows a script, so a
 // call can fail with a chosen error number or move fewer bytes than asked;
 // writes to chosen descriptors land in memory instead; and every open and

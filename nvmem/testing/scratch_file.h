@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A file with given contents in a fresh temporary directory, removed with
 // the directory when the test ends.
 #pragma once

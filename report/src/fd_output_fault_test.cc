@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Output to a descriptor under interrupted calls, short writes and refusals:
 // what reaches the descriptor, in how many calls, and the error given back.
 #include <gtest/gtest.h>

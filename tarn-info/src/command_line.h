@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The command-line grammar: whole-word options and field selectors, every
 // argument scanned (the program's own name too), unknown words passed over.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A whole run with its system calls scripted and its standard output and
 // error kept in memory: the exit status and the exact text on each stream
 // for every way the fuse file or the output can fail.

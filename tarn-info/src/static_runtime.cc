@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Linked into the static binary only. The code is built without exceptions,
 // yet two things in libstdc++ still throw: the global operator new, and the
 // helpers its containers call on an impossible request (a string longer than

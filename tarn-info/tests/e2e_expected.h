@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Shared by the end-to-end tests: what the tool is expected to print, built
 // from the field values of the test images and the fixed wording of the
 // layouts and diagnostics, and the few fixtures more than one test needs.

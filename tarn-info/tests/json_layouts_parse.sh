@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
 # Reads the JSON layouts of the sample image back with a JSON parser: the
 # text must parse, every value must be a string, and a repeated field must
 # stay repeated rather than be merged into one key.

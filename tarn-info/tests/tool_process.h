@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Runs the built tool as a child process with its arguments, environment,
 // working directory and standard descriptors under the test's control.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Decimal numbers: digits only, a leading "-" for a negative number, no "+",
 // no grouping, and leading zeros only to fill `min_digits`; a longer number
 // is written in full, never cut.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Where the identity fields lie in the fuse image and how each is written.
 #pragma once
 

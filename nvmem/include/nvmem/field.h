@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The five identity fields. Each field's word is both its command-line
 // selector and its key in the report.
 #pragma once

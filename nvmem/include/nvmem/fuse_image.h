@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The first 256 bytes of the OCOTP fuse bank as the kernel's nvmem file
 // presents them: fuse words in order, each little-endian.
 #pragma once

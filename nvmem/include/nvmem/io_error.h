@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // An input/output error in one of four forms. The diagnostic line prints the
 // form's name, so the form is part of the value, not an implementation detail.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Categories of input/output errors, in a fixed order, each with the name the
 // diagnostic prints and a plain message for people.
 #pragma once

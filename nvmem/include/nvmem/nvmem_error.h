@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Failures of fuse access: reading the nvmem file, or cutting the image into
 // the fixed-length byte groups a field needs.
 #pragma once

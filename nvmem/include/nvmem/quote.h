@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The quoted form in which diagnostics show text that came from outside (file
 // names, strings read from the fuses): printable, on one line, and telling
 // apart characters that would otherwise look alike or vanish.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A value or an error, returned and never thrown. A Result must be looked at:
 // dropping one on the floor is a compile-time warning.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The few system calls the tool makes, behind one seam, so tests can inject
 // interrupted calls, short transfers and device errors that real files
 // cannot produce on demand. Failures follow the system's convention: -1 (or

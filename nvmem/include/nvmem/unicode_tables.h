@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Character properties from the Unicode Character Database that the quoted
 // form of a text needs. The table behind them is generated; see
 // nvmem/tools/gen_unicode_tables.py.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // UTF-8 checking, decoding and lossy repair, as strict as the Unicode standard:
 // no overlong forms, no surrogates (U+D800..U+DFFF), nothing above U+10FFFF.
 #pragma once

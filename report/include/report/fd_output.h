@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // Writing to a descriptor: every byte handed to the system before the call
 // returns, interrupted and short writes completed, the first real failure
 // given back.

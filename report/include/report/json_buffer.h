@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // A growable byte buffer for the JSON text. Its growth rule is fixed (start
 // at 128 bytes, then the larger of twice the room and the length needed) so
 // that a large report costs a logarithmic number of copies.

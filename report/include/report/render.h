@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
 // The four layouts of a report: text with keys, text of values, a JSON
 // object and a JSON array.
 #pragma once
