@@ -25,6 +25,6 @@ done
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
 echo "install-deps: installing with apt-get:$missing"
 export DEBIAN_FRONTEND=noninteractive
-$as_root apt-get update -qq
+$as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
 # shellcheck disable=SC2086 # the list is meant to split into words
-$as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$as_root apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
