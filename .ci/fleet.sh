@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# The fleet integrations, installed with `cmake --install` into a temporary
+# tree and each run by its real consumer from Debian's packages: Ansible, the
+# Mender client, the node exporter and promtool, RAUC, systemd-analyze, and
+# busybox sh, dash and bash. Needs root: the Mender and host name tests use
+# private mount and UTS namespaces, so the machine itself is left unchanged.
+# Services started here listen on 127.0.0.1 only and stop by themselves.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sh scripts/install-deps.sh build ansible-core mender-client prometheus-node-exporter prometheus \
+  rauc busybox shellcheck dash bash dbus systemd man-db util-linux curl jq python3 openssl
+if [ "$(id -u)" -ne 0 ]; then
+  echo "fleet: run as root: the tests need private mount and UTS namespaces" >&2
+  exit 1
+fi
+
+shellcheck -x .ci/fleet.sh integrations/tests/*.sh
+
+# The tests' build if there is one, else the shipped one.
+if [ -f build/dev/CMakeCache.txt ]; then
+  build=build/dev
+else
+  cmake --preset release >/dev/null
+  build=build/release
+fi
+cmake --build "$build"
+
+work=$(mktemp -d /tmp/tarn-info-fleet.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
+mkdir "$work/missing"
+export STAGE=$work/stage SAMPLE_ROOT=$PWD/examples/rootfs MISSING_ROOT=$work/missing
+export PATH=$STAGE/usr/bin:$PATH
+
+passed=0
+failed=0
+for test in scripts ansible mender prometheus rauc systemd; do
+  echo "--- $test"
+  mkdir "$work/$test"
+  set +e
+  WORK=$work/$test bash "integrations/tests/$test.sh" 2>&1 | tee "$work/$test.out"
+  status=${PIPESTATUS[0]}
+  set -e
+  ok=$(grep -c '^ok - ' "$work/$test.out" || true)
+  bad=$(grep -c '^FAIL - ' "$work/$test.out" || true)
+  if ((status != 0 && bad == 0)); then
+    echo "FAIL - $test.sh stopped with status $status"
+    bad=1
+  fi
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+done
+echo "fleet: $passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# Ansible's own setup module gathers the installed fact: the five values on
+# the sample; without a fuse file, Ansible's failure text with the tool's
+# diagnostic line instead of facts.
+set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+read_expected
+
+fact_dir=$STAGE/etc/ansible/facts.d
+export HOME=$WORK ANSIBLE_LOCAL_TEMP=$WORK/tmp ANSIBLE_NOCOLOR=1 ANSIBLE_HOST_KEY_CHECKING=0
+
+# setup ROOT: the ansible_local facts Ansible gathers with ROOTFS_BASE=ROOT,
+# from its report "localhost | SUCCESS => {...}"; keys sorted.
+setup() {
+  ROOTFS_BASE=$1 timeout 120 ansible localhost -c local -m setup \
+    -a "filter=ansible_local fact_path=$fact_dir" 2>"$WORK/ansible.err" >"$WORK/ansible.out"
+  sed '1s/^localhost | SUCCESS => //' "$WORK/ansible.out" | jq -S -c '.ansible_facts.ansible_local'
+}
+
+facts=$(setup "$SAMPLE_ROOT")
+check "sample: ansible_local.tarn_info holds the five values" \
+  "$(jq -S -c '{tarn_info: .}' <<<"$sample_json")" "$facts"
+echo "    $facts"
+
+facts=$(setup "$MISSING_ROOT")
+check "missing file: ansible_local.tarn_info is Ansible's failure text with the tool's diagnostic" \
+  "$(jq -c -n --arg s "Failure executing fact script ($fact_dir/tarn_info.fact), rc: 1, err: $missing_diagnostic
+" '{tarn_info: $s}')" "$facts"
+echo "    $facts"
+check_contains "missing file: Ansible warns about the fact script" \
+  "Failure executing fact script" "$(tr -s ' \n' ' ' <"$WORK/ansible.err")"
+
+finish

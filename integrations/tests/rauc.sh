@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# Debian's RAUC runs the installed system-info handler when its service
+# starts. The service runs on a private D-Bus daemon (RAUC uses the system
+# bus; DBUS_SYSTEM_BUS_ADDRESS points it at the private one), with a minimal
+# system.conf and one slot on a temporary file.
+#
+# `rauc status --output-format=json` shows the variant. RAUC 1.8 keeps the
+# serial without showing it anywhere, so what shows that it took the serial
+# is that it did not log "Ignoring unknown variable" for it, as it does for a
+# misspelt variable (checked below with a handler that misspells it).
+set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+read_expected
+
+handler=$STAGE/usr/lib/tarn-info/rauc-system-info
+truncate -s 1M "$WORK/rootfs-a.img"
+mkdir -p "$WORK/mnt" "$WORK/data"
+
+# rauc_run HANDLER ROOT: starts the service with HANDLER and ROOTFS_BASE=ROOT
+# on a private bus, prints `rauc status --output-format=json`; the service's
+# log goes to $WORK/service.log, the status's errors to $WORK/status.err.
+rauc_run() {
+  cat >"$WORK/system.conf" <<CONF
+[system]
+compatible=tarn-info-test
+bootloader=noop
+data-directory=$WORK/data
+
+[handlers]
+system-info=$1
+
+[slot.rootfs.0]
+device=$WORK/rootfs-a.img
+type=raw
+bootname=A
+CONF
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  ROOTFS_BASE=$2 WORK=$WORK timeout 60 dbus-run-session -- bash -c '
+    export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+    rauc --conf="$WORK/system.conf" --mount="$WORK/mnt" service --override-boot-slot=A \
+      >"$WORK/service.log" 2>&1 &
+    service=$!
+    owned() {
+      dbus-send --system --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:de.pengutronix.rauc | grep -q "boolean true"
+    }
+    for _ in $(seq 100); do
+      owned && break
+      kill -0 "$service" 2>/dev/null || break
+      sleep 0.1
+    done
+    rauc --conf="$WORK/system.conf" status --output-format=json 2>"$WORK/status.err"
+    status=$?
+    kill "$service" 2>/dev/null
+    wait "$service"
+    exit "$status"' 2>/dev/null
+}
+
+status=$(rauc_run "$handler" "$SAMPLE_ROOT")
+check "sample: rauc status succeeds" 0 $?
+check "sample: rauc status shows the variant" "\"$hw_variant\"" "$(jq -c .variant <<<"${status:-null}")"
+echo "    $status"
+log=$(cat "$WORK/service.log")
+check_contains "sample: the service ran the handler" "Getting Systeminfo: $handler" "$log"
+check_lacks "sample: RAUC took every variable the handler gave (the serial too)" "Ignoring unknown variable" "$log"
+
+sed 's/RAUC_SYSTEM_SERIAL=/RAUC_SYSTEM_SERIALNO=/' "$handler" >"$WORK/misspelt"
+chmod 755 "$WORK/misspelt"
+rauc_run "$WORK/misspelt" "$SAMPLE_ROOT" >/dev/null
+check_contains "control: RAUC logs a variable it does not know" \
+  "Ignoring unknown variable RAUC_SYSTEM_SERIALNO" "$(cat "$WORK/service.log")"
+
+status=$(rauc_run "$handler" "$MISSING_ROOT")
+rc=$?
+if ((rc != 0)) && [[ -z "$status" ]]; then
+  pass "missing file: rauc status fails and prints nothing"
+else
+  fail "missing file: rauc status fails and prints nothing" "status $rc:" "$status"
+fi
+log=$(cat "$WORK/service.log")
+check_contains "missing file: the service does not start" \
+  "Failed to initialize context: Failed to read system-info variables: Child process exited with code 1" "$log"
+sed 's/^/    /' "$WORK/service.log" "$WORK/status.err"
+
+finish

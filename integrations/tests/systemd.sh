@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# systemd-analyze verify accepts both installed units, and the host name
+# script, in a private UTS namespace, names the board after its serial number
+# and leaves a name set by hand alone.
+set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+read_expected
+uname -n >"$WORK/outside"
+
+units=(tarn-info-hostname.service tarn-info-textfile.service)
+
+# verify checks the commands and the manual page the units name, so it runs on
+# a copy of the installed tree with systemd's own targets added, and man
+# looks in the installed tree. It exits 0 on unknown keys, so any output fails.
+root=$WORK/root
+cp -a "$STAGE" "$root"
+cp -n /usr/lib/systemd/system/*.target "$root/usr/lib/systemd/system/"
+for unit in "${units[@]}"; do
+  out=$(MANPATH=$root/usr/share/man SYSTEMD_LOG_COLOR=0 \
+    systemd-analyze verify --root="$root" "/usr/lib/systemd/system/$unit" 2>&1)
+  check "systemd-analyze verify $unit" "0:" "$?:$out"
+done
+sed 's/^Type=oneshot$/&\nTimeoutStartSecs=5/' "$root/usr/lib/systemd/system/${units[0]}" >"$WORK/typo.service"
+cp "$WORK/typo.service" "$root/usr/lib/systemd/system/tarn-info-typo.service"
+out=$(MANPATH=$root/usr/share/man systemd-analyze verify --root="$root" \
+  /usr/lib/systemd/system/tarn-info-typo.service 2>&1)
+check_contains "control: verify reports a misspelt key" "Unknown key 'TimeoutStartSecs'" "$out"
+
+script=$STAGE/usr/lib/tarn-info/set-hostname
+config=$STAGE/etc/default/tarn-info
+printf '# a comment\nTARN_HOSTNAME_PREFIX=ignored-\nTARN_HOSTNAME_PREFIX="board-"\n' >"$WORK/quoted"
+printf "TARN_HOSTNAME_PREFIX='\$(touch %s)'\n" "$WORK/ran" >"$WORK/code"
+printf 'TARN_HOSTNAME_PREFIX=Board_\n' >"$WORK/invalid"
+printf 'TARN_HOSTNAME_PREFIX=%s\n' "$(printf 'x%.0s' $(seq 60))" >"$WORK/long"
+
+# Cases: shell, name before, fuse root, config file; status, name after.
+cases=()
+for shell in "busybox sh" dash bash; do
+  cases+=(
+    "$shell|localhost|$SAMPLE_ROOT|$config|0|imx-$serial_num"
+    "$shell|(none)|$SAMPLE_ROOT|$WORK/quoted|0|board-$serial_num"
+    "$shell|localhost|$SAMPLE_ROOT|$WORK/no-such-file|0|imx-$serial_num"
+    "$shell|by-hand|$SAMPLE_ROOT|$config|0|by-hand"
+    "$shell|by-hand|$MISSING_ROOT|$config|0|by-hand"
+    "$shell|localhost|$MISSING_ROOT|$config|1|localhost"
+    "$shell|localhost|$SAMPLE_ROOT|$WORK/invalid|1|localhost"
+    "$shell|localhost|$SAMPLE_ROOT|$WORK/long|1|localhost"
+    "$shell|localhost|$SAMPLE_ROOT|$WORK/code|1|localhost"
+  )
+done
+for case in "${cases[@]}"; do
+  IFS='|' read -r shell before root file want_status want_name <<<"$case"
+  # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+  result=$(ROOTFS_BASE=$root unshare --uts sh -c '
+    printf %s "$1" >/proc/sys/kernel/hostname || exit
+    shift
+    "$@" >/dev/null 2>&1
+    echo "$?|$(uname -n)"' sh "$before" $shell "$script" "$file" 2>&1)
+  check "$shell set-hostname: from \"$before\", ${root##*/}, ${file##*/}" "$want_status|$want_name" "$result"
+done
+# shellcheck disable=SC2016 # expanded by the inner shell
+ROOTFS_BASE=$MISSING_ROOT unshare --uts sh -c 'hostname localhost; "$1" "$2"' sh "$script" "$config" \
+  >"$WORK/out" 2>"$WORK/err"
+check "missing file: only the tool's diagnostic, nothing on stdout" \
+  "$missing_diagnostic|" "$(cat "$WORK/err")|$(cat "$WORK/out")"
+if [[ -e "$WORK/ran" ]]; then
+  fail "the configuration file is not run as code"
+else
+  pass "the configuration file is not run as code"
+fi
+check "the host name outside the namespaces is untouched" "$(cat "$WORK/outside")" "$(uname -n)"
+
+finish
