@@ -11,7 +11,7 @@ set -uo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 1
 expected_report=$'cpu_id: 2a1f09c45d3b7e16\nreg_id: 000013a78e2f4c51\nhw_variant: 0258\nserial_num: 0020481163\nmac_addr: 00:04:9f:07:b2:e1\n'
-expected_files=$'usr/bin/tarn-info\nusr/share/bash-completion/completions/tarn-info\nusr/share/man/man1/tarn-info.1.gz'
+expected_files=$'etc/ansible/facts.d/tarn_info.fact\netc/default/tarn-info\nusr/bin/tarn-info\nusr/lib/systemd/system/tarn-info-hostname.service\nusr/lib/systemd/system/tarn-info-textfile.service\nusr/lib/tarn-info/prometheus-textfile\nusr/lib/tarn-info/rauc-system-info\nusr/lib/tarn-info/set-hostname\nusr/share/bash-completion/completions/tarn-info\nusr/share/doc/tarn-info/examples/mender-device-identity\nusr/share/doc/tarn-info/integrations.md\nusr/share/man/man1/tarn-info.1.gz\nusr/share/mender/inventory/mender-inventory-tarn-info'
 
 if (($# == 0)); then
     echo "usage: $0 PACKAGE.deb..." >&2
