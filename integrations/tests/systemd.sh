@@ -34,6 +34,7 @@ config=$STAGE/etc/default/tarn-info
 printf '# a comment\nTARN_HOSTNAME_PREFIX=ignored-\nTARN_HOSTNAME_PREFIX="board-"\n' >"$WORK/quoted"
 printf "TARN_HOSTNAME_PREFIX='\$(touch %s)'\n" "$WORK/ran" >"$WORK/code"
 printf 'TARN_HOSTNAME_PREFIX=Board_\n' >"$WORK/invalid"
+printf 'TARN_HOSTNAME_PREFIX=\n' >"$WORK/empty"
 printf 'TARN_HOSTNAME_PREFIX=%s\n' "$(printf 'x%.0s' $(seq 60))" >"$WORK/long"
 
 # Cases: shell, name before, fuse root, config file; status, name after.
@@ -43,6 +44,7 @@ for shell in "busybox sh" dash bash; do
     "$shell|localhost|$SAMPLE_ROOT|$config|0|imx-$serial_num"
     "$shell|(none)|$SAMPLE_ROOT|$WORK/quoted|0|board-$serial_num"
     "$shell|localhost|$SAMPLE_ROOT|$WORK/no-such-file|0|imx-$serial_num"
+    "$shell|localhost.localdomain|$SAMPLE_ROOT|$WORK/empty|0|$serial_num"
     "$shell|by-hand|$SAMPLE_ROOT|$config|0|by-hand"
     "$shell|by-hand|$MISSING_ROOT|$config|0|by-hand"
     "$shell|localhost|$MISSING_ROOT|$config|1|localhost"
@@ -61,6 +63,19 @@ for case in "${cases[@]}"; do
     echo "$?|$(uname -n)"' sh "$before" $shell "$script" "$file" 2>&1)
   check "$shell set-hostname: from \"$before\", ${root##*/}, ${file##*/}" "$want_status|$want_name" "$result"
 done
+# A distribution's own placeholder: DEFAULT_HOSTNAME in os-release, seen
+# through a private mount of a stand-in over /etc/os-release.
+printf 'NAME=Test\nDEFAULT_HOSTNAME="tarn-board"\n' >"$WORK/os-release"
+for before in tarn-board by-hand; do
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  result=$(ROOTFS_BASE=$SAMPLE_ROOT unshare --uts --mount --propagation private sh -c '
+    mount --bind "$1" /etc/os-release && hostname "$2" || exit
+    "$3" "$4" >/dev/null 2>&1
+    echo "$?|$(uname -n)"' sh "$WORK/os-release" "$before" "$script" "$config" 2>&1)
+  if [[ $before == by-hand ]]; then want="0|by-hand"; else want="0|imx-$serial_num"; fi
+  check "set-hostname: from \"$before\" with DEFAULT_HOSTNAME=tarn-board in os-release" "$want" "$result"
+done
+
 # shellcheck disable=SC2016 # expanded by the inner shell
 ROOTFS_BASE=$MISSING_ROOT unshare --uts sh -c 'hostname localhost; "$1" "$2"' sh "$script" "$config" \
   >"$WORK/out" 2>"$WORK/err"
