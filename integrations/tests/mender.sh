@@ -22,26 +22,27 @@ mkdir -p "$WORK/etc" "$WORK/data"
 echo "artifact_name=tarn-info-test" >"$WORK/etc/artifact_info"
 echo "device_type=tarn-info-test" >"$WORK/data/device_type"
 
-# client IDENTITY_SCRIPT ROOT TIMEOUT ARGS...: runs mender ARGS with only the
-# given identity script and the tarn-info inventory script, ROOTFS_BASE=ROOT.
-client() {
-  local script=$1 root=$2 seconds=$3
-  shift 3
+# prepare IDENTITY_SCRIPT: the client gets only that identity script and the
+# tarn-info inventory script.
+prepare() {
   rm -rf "$WORK/identity" "$WORK/inventory"
   mkdir -p "$WORK/identity" "$WORK/inventory"
-  install -m 0755 "$script" "$WORK/identity/mender-device-identity"
+  install -m 0755 "$1" "$WORK/identity/mender-device-identity"
   install -m 0755 "$inventory" "$WORK/inventory/"
-  # shellcheck disable=SC2016 # expanded by the inner shell
-  ROOTFS_BASE=$root timeout "$seconds" unshare --mount --propagation private bash -c '
-    set -e
-    work=$1
-    shift
-    mount --bind "$work/identity" /usr/share/mender/identity
-    mount --bind "$work/inventory" /usr/share/mender/inventory
-    mount --bind "$work/etc" /etc/mender
-    exec mender --config "$work/mender.conf" --fallback-config "$work/none.conf" \
-      --data "$work/data" --log-level debug --no-syslog "$@"' client "$WORK" "$@"
 }
+
+# The client, with the test's folders mounted over its fixed ones; arguments
+# after it go to mender.
+# shellcheck disable=SC2016 # expanded by the inner shell
+client=(unshare --mount --propagation private bash -c '
+  set -e
+  work=$1
+  shift
+  mount --bind "$work/identity" /usr/share/mender/identity
+  mount --bind "$work/inventory" /usr/share/mender/inventory
+  mount --bind "$work/etc" /etc/mender
+  exec mender --config "$work/mender.conf" --fallback-config "$work/none.conf" \
+    --data "$work/data" --log-level debug --no-syslog "$@"' client "$WORK")
 
 configure() {
   printf '{"ServerURL": "https://127.0.0.1:%s", %s "InventoryPollIntervalSeconds": 5,
@@ -55,7 +56,8 @@ logged() { local text=$1; printf '%s' "${text//\"/\\\"}"; }
 # Identity, nothing listening on the server's port.
 port=$(free_port)
 configure "$port"
-client "$identity" "$SAMPLE_ROOT" 60 bootstrap >"$WORK/identity.log" 2>&1
+prepare "$identity"
+ROOTFS_BASE=$SAMPLE_ROOT timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1
 log=$(cat "$WORK/identity.log")
 check_contains "identity, sample: the client's authorization data holds the chip id" \
   "$(logged "Authorization data: {{\"cpu_id\":\"$cpu_id\"}")" "$log"
@@ -63,7 +65,7 @@ check_contains "identity, sample: it tried the server on 127.0.0.1:$port" \
   "$(logged "Failed to authorize with \"https://127.0.0.1:$port\"")" "$log"
 grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /'
 
-client "$identity" "$MISSING_ROOT" 60 bootstrap >"$WORK/identity.log" 2>&1
+ROOTFS_BASE=$MISSING_ROOT timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1
 log=$(cat "$WORK/identity.log")
 check_contains "identity, missing file: the client refuses to authorize" \
   "failed to obtain identity data: wait for helper failed: exit status 1" "$log"
@@ -89,7 +91,9 @@ inventory_run() {
     return
   fi
   configure "$(cat "$WORK/port")" "$WORK/cert.pem"
-  client "$1" "$2" 90 daemon >"$WORK/inventory.log" 2>&1 &
+  prepare "$1"
+  # timeout itself is the background process, and passes the kill on.
+  ROOTFS_BASE=$2 timeout 90 "${client[@]}" daemon >"$WORK/inventory.log" 2>&1 &
   local daemon=$!
   wait "$server"
   kill "$daemon" 2>/dev/null
