@@ -128,12 +128,15 @@ boot() {
     done < <(sh board/make-dtb.sh "$dtbs/$dtb.dtb" "$dir/$dtb.dtb" "$node" "$base" "$size" "${images[@]}")
     # mem= keeps the kernel out of the top MiB of RAM, where the blocks lie.
     local mem=$(( ${ram%M} - 1 ))M
-    timeout 120 qemu-system-arm -M "$machine" -m "$ram" -smp 1 \
-        -kernel "$vmlinuz" -dtb "$dir/$dtb.dtb" -initrd "$work/initramfs.cpio.gz" \
-        -append "console=$console mem=$mem panic=-1 quiet tarn_slots=$slots" \
-        -display none -monitor none "$@" -no-reboot \
-        -semihosting-config enable=on,userspace=on "${loaders[@]}" \
-        </dev/null >"$dir/serial.log" 2>&1 && status=0 || status=$?
+    # shellcheck disable=SC2054 # the commas are QEMU's
+    local command=(qemu-system-arm -M "$machine" -m "$ram" -smp 1
+        -kernel "$vmlinuz" -dtb "$dir/$dtb.dtb" -initrd "$work/initramfs.cpio.gz"
+        -append "console=$console mem=$mem panic=-1 quiet tarn_slots=$slots"
+        -display none -monitor none "$@" -no-reboot
+        -semihosting-config enable=on,userspace=on "${loaders[@]}")
+    # Kept to repeat the boot by hand.
+    printf '%q ' "${command[@]}" >"$dir/qemu-command"
+    timeout 120 "${command[@]}" </dev/null >"$dir/serial.log" 2>&1 && status=0 || status=$?
     echo "$status" >"$dir/qemu.status"
 }
 

@@ -135,15 +135,16 @@ while read -r _ image device mode size owner md5; do
   done
 done <"$work/guest/images"
 
-# The kernel's unique ID is the first OCOTP node's: the sample's.
-serial=$(sed -n 's/^soc serial_number=//p' "$work/guest/other")
+# The kernel's unique ID is the first OCOTP node's, the sample's; the guest
+# converted cpu_id as the manual page does, and so does the host.
+serial=$(sed -n 's/^soc serial_number=\([^ ]*\) .*/\1/p' "$work/guest/other")
+converted=$(sed -n 's/^soc .* converted=//p' "$work/guest/other")
 cpu_id=$(xxd -r -p "$work/guest/sample.plain.out" | sed -n 1p)
-# The conversion the manual page gives.
-converted=$(echo "${cpu_id#????????}${cpu_id%????????}" | tr a-f A-F)
-if [ "$serial" = "$converted" ]; then
+on_host=$(echo "${cpu_id#????????}${cpu_id%????????}" | tr a-f A-F)
+if [ -n "$serial" ] && [ "$serial" = "$converted" ] && [ "$serial" = "$on_host" ]; then
   echo "$machine: soc0 serial_number $serial = cpu_id $cpu_id, words swapped, upper case"
 else
-  bad "soc0 serial_number is '$serial', cpu_id $cpu_id converts to '$converted'"
+  bad "soc0 serial_number is '$serial'; cpu_id $cpu_id converts to '$converted' in the guest, '$on_host' here"
 fi
 
 [ ! -e "$work/failed" ]
