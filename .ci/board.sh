@@ -94,19 +94,26 @@ add_module() {
 }
 add_module nvmem-imx-ocotp
 add_module imx2_wdt
+# The Ethernet driver, which takes its MAC address from the fuses, and the
+# GPIO driver its PHY reset line needs.
+add_module gpio-mxc
+add_module fec
 ls "$root/lib/modules"
 (cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.cpio.gz"
 
 phase "fuse images"
 sh board/fuse-images.sh "$tree" "$work/images"
 # Bound in this order; sample first, since the SoC driver reads the first node.
+# The Ethernet driver reads its MAC address from image-b's bank, whose MAC
+# bytes make a valid address in either order.
+mac_image="image-b"
 images=(sample image-a image-b locked digi-cc6 toradex-colibri-imx6ull digi-cc8mmini image-b-read-only
     locked-error-flag)
 
-# boot MACHINE DTB NODE CONSOLE RAM BLOCK_BASE BLOCK_SIZE QEMU_SERIAL_ARGS...
+# boot MACHINE DTB NODE ETHERNET CONSOLE RAM BLOCK_BASE BLOCK_SIZE QEMU_SERIAL_ARGS...
 boot() {
-    local machine=$1 dtb=$2 node=$3 console=$4 ram=$5 base=$6 size=$7
-    shift 7
+    local machine=$1 dtb=$2 node=$3 ethernet=$4 console=$5 ram=$6 base=$7 size=$8
+    shift 8
     local dir=$work/$machine
     mkdir -p "$dir"
     fdtget "$dtbs/$dtb.dtb" "$node" compatible >/dev/null # the node must exist
@@ -125,13 +132,13 @@ boot() {
         sh board/fuse-registers.sh "$work/images/$fuses.bin" "$size" "$dir/$image.regs" "$ctrl"
         loaders+=(-device "loader,file=$dir/$image.regs,addr=0x$address,force-raw=on")
         slots="$slots,$image:$device"
-    done < <(sh board/make-dtb.sh "$dtbs/$dtb.dtb" "$dir/$dtb.dtb" "$node" "$base" "$size" "${images[@]}")
+    done < <(sh board/make-dtb.sh "$dtbs/$dtb.dtb" "$dir/$dtb.dtb" "$node" "$base" "$size" "$ethernet" "$mac_image" "${images[@]}")
     # mem= keeps the kernel out of the top MiB of RAM, where the blocks lie.
     local mem=$(( ${ram%M} - 1 ))M
     # shellcheck disable=SC2054 # the commas are QEMU's
     local command=(qemu-system-arm -M "$machine" -m "$ram" -smp 1
         -kernel "$vmlinuz" -dtb "$dir/$dtb.dtb" -initrd "$work/initramfs.cpio.gz"
-        -append "console=$console mem=$mem panic=-1 quiet tarn_slots=$slots"
+        -append "console=$console mem=$mem panic=-1 quiet tarn_slots=$slots tarn_mac=$mac_image:$(fdtget -t x "$dir/$dtb.dtb" "$ethernet" reg | cut -d' ' -f1).ethernet"
         -display none -monitor none "$@" -no-reboot
         -semihosting-config enable=on,userspace=on "${loaders[@]}")
     # Kept to repeat the boot by hand.
@@ -142,11 +149,11 @@ boot() {
 
 phase "boots"
 machines=(sabrelite mcimx6ul-evk mcimx7d-sabre)
-boot sabrelite imx6q-sabrelite /soc/bus@2100000/efuse@21bc000 ttymxc1 1024M 0x4ff00000 0x4000 \
+boot sabrelite imx6q-sabrelite /soc/bus@2100000/efuse@21bc000 /soc/bus@2100000/ethernet@2188000 ttymxc1 1024M 0x4ff00000 0x4000 \
     -serial null -serial stdio &
-boot mcimx6ul-evk imx6ul-14x14-evk /soc/bus@2100000/efuse@21bc000 ttymxc0 512M 0x9ff00000 0x4000 \
+boot mcimx6ul-evk imx6ul-14x14-evk /soc/bus@2100000/efuse@21bc000 /soc/bus@2100000/ethernet@2188000 ttymxc0 512M 0x9ff00000 0x4000 \
     -serial stdio &
-boot mcimx7d-sabre imx7d-sdb /soc/bus@30000000/efuse@30350000 ttymxc0 1024M 0xbff00000 0x10000 \
+boot mcimx7d-sabre imx7d-sdb /soc/bus@30000000/efuse@30350000 /soc/bus@30800000/ethernet@30bf0000 ttymxc0 1024M 0xbff00000 0x10000 \
     -serial stdio &
 wait
 phase "boots done"

@@ -147,4 +147,19 @@ else
   bad "soc0 serial_number is '$serial'; cpu_id $cpu_id converts to '$converted' in the guest, '$on_host' here"
 fi
 
+# The Ethernet driver's address from the MAC cell (bytes 0x88 to 0x8D): the
+# kernel takes them in file order, unlike U-Boot.
+# shellcheck disable=SC2046 # four words
+set -- $(sed -n 's/^ethernet \([^ ]*\) address=\([^ ]*\) uboot=\([^ ]*\) file=\([^ ]*\)$/\1 \2 \3 \4/p' "$work/guest/other")
+if [ "$#" -eq 4 ]; then
+  bytes=$(xxd -s 0x88 -l 6 -p "$images/$1.bin" | sed 's/\(..\)/\1:/g; s/:$//')
+  if [ "$2" = "$bytes" ] && [ "$4" = "$bytes" ]; then
+    echo "$machine: Ethernet address from the $1 bank's MAC cell $2 = bytes 0x88-0x8D in file order (U-Boot's order: $3)"
+  else
+    bad "Ethernet address '$2' from the $1 bank's MAC cell: bytes 0x88-0x8D are $bytes, the file-order conversion gave '$4'"
+  fi
+else
+  bad "no Ethernet address from the guest"
+fi
+
 [ ! -e "$work/failed" ]
