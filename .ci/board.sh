@@ -21,11 +21,21 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 phase "kernel and busybox for armhf"
 cache=build/board/cache
 mkdir -p "$cache"
+# Other jobs may hold dpkg's or apt's locks for a while.
+retry() {
+    local tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        ((tries < 90)) || return 1
+        echo "board: '$*' failed, trying again in 10 s"
+        sleep 10
+    done
+}
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
-    dpkg --add-architecture armhf
+    retry dpkg --add-architecture armhf
 fi
 if ! apt-cache show busybox-static:armhf >/dev/null 2>&1; then
-    apt-get -o DPkg::Lock::Timeout=900 update -qq
+    retry apt-get -o DPkg::Lock::Timeout=900 update -qq
 fi
 # The metapackage depends on the versioned kernel package, whose name
 # changes with each ABI bump.
@@ -37,7 +47,7 @@ for package in "$kernel_package" busybox-static:armhf; do
     name=${package%%:*}
     if [[ ! -e $cache/$name.stamp ]]; then
         rm -rf "${cache:?}/$name" "$cache/$name"_*.deb
-        (cd "$cache" && apt-get download -q "${name}:armhf")
+        (cd "$cache" && retry apt-get download -q "${name}:armhf")
         deb=$(ls "$cache/$name"_*.deb)
         dpkg-deb -x "$deb" "$cache/$name"
         touch "$cache/$name.stamp"

@@ -7,7 +7,8 @@
 # driver's file holds exactly the image preloaded for it, that the fixtures'
 # runs give their expected reports, and that the kernel's
 # /sys/devices/soc0/serial_number is cpu_id with its two words swapped, in
-# upper case. Prints one line per case and per bank.
+# upper case, and that the Ethernet driver took the MAC cell's bytes in file
+# order. Prints one line per case and per bank.
 #
 # A bank whose controller shows its error flag (IMAGE-error-flag) has no
 # counterpart on disk: the driver refuses to read it, so every run must end
