@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# The kernel's own OCOTP driver on three emulated i.MX machines: boots
+# Debian's armhf kernel with an initramfs holding busybox, the static armhf
+# release binary and board/init, once per machine, and compares every run of
+# board/cases with the same binary under qemu-arm on a copy of the fuses.
+# Nothing of the kernel or busybox is installed on the host: their packages
+# are downloaded and unpacked under build/board/cache.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree=$PWD
+started=$SECONDS
+phase() { echo "--- $1 (at $((SECONDS - started)) s)"; }
+
+phase "tools"
+sh scripts/install-deps.sh build qemu-system-arm qemu-user cpio device-tree-compiler \
+    gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf xxd gzip xz-utils util-linux
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+phase "kernel and busybox for armhf"
+cache=build/board/cache
+mkdir -p "$cache"
+# Other jobs may hold dpkg's or apt's locks for a while.
+retry() {
+    local tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        ((tries < 90)) || return 1
+        echo "board: '$*' failed, trying again in 10 s"
+        sleep 10
+    done
+}
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    retry dpkg --add-architecture armhf
+fi
+if ! apt-cache show busybox-static:armhf >/dev/null 2>&1; then
+    retry apt-get -o DPkg::Lock::Timeout=900 update -qq
+fi
+# The metapackage depends on the versioned kernel package, whose name
+# changes with each ABI bump.
+kernel_package=$(apt-cache depends linux-image-armmp:armhf |
+    sed -n 's/^ *Depends: \(linux-image-[0-9][^ :]*\)\(:armhf\)\{0,1\}$/\1/p' | head -n 1)
+[[ -n $kernel_package ]] || { echo "board: no kernel behind linux-image-armmp:armhf" >&2; exit 1; }
+echo "kernel package: $kernel_package"
+for package in "$kernel_package" busybox-static:armhf; do
+    name=${package%%:*}
+    if [[ ! -e $cache/$name.stamp ]]; then
+        rm -rf "${cache:?}/$name" "$cache/$name"_*.deb
+        (cd "$cache" && retry apt-get download -q "${name}:armhf")
+        deb=$(ls "$cache/$name"_*.deb)
+        dpkg-deb -x "$deb" "$cache/$name"
+        touch "$cache/$name.stamp"
+    fi
+done
+kernel_root=$cache/$kernel_package
+vmlinuz=$(ls "$kernel_root"/boot/vmlinuz-*)
+dtbs=$(dirname "$(ls "$kernel_root"/usr/lib/linux-image-*/imx6q-sabrelite.dtb)")
+modules=$(ls -d "$kernel_root"/lib/modules/*)
+busybox=$cache/busybox-static/bin/busybox
+
+phase "static armhf release binary"
+cmake --preset release-armhf >/dev/null
+cmake --build --preset release-armhf
+rm -rf build/release-armhf/board-stage
+DESTDIR=$PWD/build/release-armhf/board-stage cmake --install build/release-armhf --strip --prefix /usr >/dev/null
+tool=build/release-armhf/board-stage/usr/bin/tarn-info
+
+work=build/board/work
+rm -rf "$work"
+mkdir -p "$work"
+arm-linux-gnueabihf-gcc -marm -static -Os -Wall -Wextra -Werror -o "$work/semihost-exit" board/semihost-exit.c
+
+phase "initramfs"
+root=$work/initramfs
+mkdir -p "$root"/{bin,lib/modules,etc,proc,sys,dev,tmp}
+chmod 1777 "$root/tmp"
+cp "$busybox" "$tool" "$work/semihost-exit" "$root/bin/"
+cp board/init board/cases "$root/"
+printf 'root:x:0:0:root:/:/bin/sh\nnobody:x:65534:65534:nobody:/:/bin/sh\n' >"$root/etc/passwd"
+printf 'root:x:0:\nnogroup:x:65534:\n' >"$root/etc/group"
+# The modules and those they depend on, dependencies first, uncompressed.
+loaded=" "
+add_module() {
+    local file
+    file=$(find "$modules/kernel" -name "$1.ko" -o -name "$1.ko.xz" | head -n 1)
+    [[ -n $file ]] || file=$(find "$modules/kernel" -name "${1//_/-}.ko*" -o -name "${1//-/_}.ko*" | head -n 1)
+    [[ -n $file ]] || { echo "board: no module $1" >&2; exit 1; }
+    local name
+    name=$(basename "${file%.xz}" .ko)
+    [[ $loaded == *" $name "* ]] && return
+    local text=$work/$name.ko
+    case $file in
+        *.xz) xz -dc "$file" >"$text" ;;
+        *) cp "$file" "$text" ;;
+    esac
+    local dep
+    for dep in $(tr '\0' '\n' <"$text" | sed -n 's/^depends=//p' | tr ',' ' '); do
+        add_module "$dep"
+    done
+    loaded="$loaded$name "
+    # insmod in this order: the file names sort as they were added.
+    mv "$text" "$root/lib/modules/$(printf '%02d' "$(wc -w <<<"$loaded")")-$name.ko"
+}
+add_module nvmem-imx-ocotp
+add_module imx2_wdt
+# The Ethernet driver, which takes its MAC address from the fuses, and the
+# GPIO driver its PHY reset line needs.
+add_module gpio-mxc
+add_module fec
+ls "$root/lib/modules"
+(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.cpio.gz"
+
+phase "fuse images"
+sh board/fuse-images.sh "$tree" "$work/images"
+# Bound in this order; sample first, since the SoC driver reads the first node.
+# The Ethernet driver reads its MAC address from image-b's bank, whose MAC
+# bytes make a valid address in either order.
+mac_image="image-b"
+images=(sample image-a image-b locked digi-cc6 toradex-colibri-imx6ull digi-cc8mmini image-b-read-only
+    locked-error-flag)
+
+# boot MACHINE DTB NODE ETHERNET CONSOLE RAM BLOCK_BASE BLOCK_SIZE QEMU_SERIAL_ARGS...
+boot() {
+    local machine=$1 dtb=$2 node=$3 ethernet=$4 console=$5 ram=$6 base=$7 size=$8
+    shift 8
+    local dir=$work/$machine
+    mkdir -p "$dir"
+    fdtget "$dtbs/$dtb.dtb" "$node" compatible >/dev/null # the node must exist
+    # The kernel's node keeps its address, where QEMU emulates nothing.
+    local stock_address
+    stock_address=$(fdtget -t x "$dtbs/$dtb.dtb" "$node" reg | cut -d' ' -f1)
+    local slots="stock:$stock_address.efuse"
+    local loaders=()
+    local image device address
+    while read -r image device address; do
+        # image-b-read-only holds image-b; locked-error-flag holds locked with
+        # the error flag of HW_OCOTP_CTRL set, as a read-locked word sets it.
+        local fuses=${image%-read-only} ctrl=0
+        fuses=${fuses%-error-flag}
+        [[ $image == *-error-flag ]] && ctrl=0x200
+        sh board/fuse-registers.sh "$work/images/$fuses.bin" "$size" "$dir/$image.regs" "$ctrl"
+        loaders+=(-device "loader,file=$dir/$image.regs,addr=0x$address,force-raw=on")
+        slots="$slots,$image:$device"
+    done < <(sh board/make-dtb.sh "$dtbs/$dtb.dtb" "$dir/$dtb.dtb" "$node" "$base" "$size" "$ethernet" "$mac_image" "${images[@]}")
+    # mem= keeps the kernel out of the top MiB of RAM, where the blocks lie.
+    local mem=$(( ${ram%M} - 1 ))M
+    # shellcheck disable=SC2054 # the commas are QEMU's
+    local command=(qemu-system-arm -M "$machine" -m "$ram" -smp 1
+        -kernel "$vmlinuz" -dtb "$dir/$dtb.dtb" -initrd "$work/initramfs.cpio.gz"
+        -append "console=$console mem=$mem panic=-1 quiet tarn_slots=$slots tarn_mac=$mac_image:$(fdtget -t x "$dir/$dtb.dtb" "$ethernet" reg | cut -d' ' -f1).ethernet"
+        -display none -monitor none "$@" -no-reboot
+        -semihosting-config enable=on,userspace=on "${loaders[@]}")
+    # Kept to repeat the boot by hand.
+    printf '%q ' "${command[@]}" >"$dir/qemu-command"
+    timeout 120 "${command[@]}" </dev/null >"$dir/serial.log" 2>&1 && status=0 || status=$?
+    echo "$status" >"$dir/qemu.status"
+}
+
+phase "boots"
+machines=(sabrelite mcimx6ul-evk mcimx7d-sabre)
+boot sabrelite imx6q-sabrelite /soc/bus@2100000/efuse@21bc000 /soc/bus@2100000/ethernet@2188000 ttymxc1 1024M 0x4ff00000 0x4000 \
+    -serial null -serial stdio &
+boot mcimx6ul-evk imx6ul-14x14-evk /soc/bus@2100000/efuse@21bc000 /soc/bus@2100000/ethernet@2188000 ttymxc0 512M 0x9ff00000 0x4000 \
+    -serial stdio &
+boot mcimx7d-sabre imx7d-sdb /soc/bus@30000000/efuse@30350000 /soc/bus@30800000/ethernet@30bf0000 ttymxc0 1024M 0xbff00000 0x10000 \
+    -serial stdio &
+wait
+phase "boots done"
+
+# The references under qemu-arm, one machine per job.
+for machine in "${machines[@]}"; do
+    dir=$work/$machine
+    if [[ $(cat "$dir/qemu.status" 2>/dev/null) == 0 ]]; then
+        sh board/check.sh "$machine" "$dir/serial.log" "$work/images" "$tool" board/cases "$tree" \
+            "$dir/check" >"$dir/check.log" 2>&1 && echo 0 >"$dir/check.status" || echo 1 >"$dir/check.status" &
+    fi
+done
+wait
+failed=0
+for machine in "${machines[@]}"; do
+    dir=$work/$machine
+    status=$(cat "$dir/qemu.status" 2>/dev/null || echo "none: the boot was not set up")
+    echo "=== $machine: qemu exit status $status"
+    [[ ! -e $dir/check.log ]] || cat "$dir/check.log"
+    if [[ $status != 0 || $(cat "$dir/check.status" 2>/dev/null) != 0 ]]; then
+        failed=1
+        echo "--- $machine: the end of the serial log"
+        tail -n 40 "$dir/serial.log" | tr -d '\r'
+    fi
+done
+phase "checks done"
+echo "board: $((SECONDS - started)) s in all"
+exit "$failed"
