@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "command_line.h"
 #include "nvmem/field.h"
-#include "nvmem/utf8.h"
 #include "support/check.h"
 #include "support/strict_utf8.h"
 

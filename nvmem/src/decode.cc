@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "nvmem/decimal.h"
+#include "base/decimal.h"
 
 namespace tarn {
 namespace {

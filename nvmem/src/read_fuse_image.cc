@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/utf8.h"
 #include "nvmem/fuse_image.h"
-#include "nvmem/utf8.h"
 
 namespace tarn {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "nvmem/decimal.h"
-#include "nvmem/utf8.h"
+#include "base/decimal.h"
+#include "base/utf8.h"
 
 namespace tarn {
 namespace {

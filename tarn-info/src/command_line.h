@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "nvmem/field.h"
-#include "nvmem/result.h"
 
 namespace tarn {
 

@@ -7,11 +7,11 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "nvmem/field.h"
 #include "nvmem/fuse_image.h"
 #include "nvmem/nvmem_error.h"
 #include "nvmem/report.h"
-#include "nvmem/result.h"
 
 namespace tarn {
 

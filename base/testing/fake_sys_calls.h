@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "nvmem/sys_calls.h"
+#include "base/io_error.h"
+#include "base/result.h"
+#include "base/sys_calls.h"
 
 namespace tarn::testing {
 
@@ -54,6 +56,19 @@ class Script {
   std::deque<Step> steps_;
   Step rest_;
 };
+
+// One byte per call, each call interrupted once first: the most a caller
+// can be asked to repeat for `count` bytes.
+inline Script single_bytes_each_interrupted_first(std::size_t count) {
+  Script script;
+  for (std::size_t i = 0; i < count; ++i) script.then(Step::fail(EINTR)).then(Step::at_most(1));
+  return script;
+}
+
+// The failure's short text, or nothing for a success.
+inline std::string plain_message_of(const Result<void, IoError>& result) {
+  return result.ok() ? "" : result.error().plain_message();
+}
 
 class FakeSysCalls final : public SysCalls {
  public:

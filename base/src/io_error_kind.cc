@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/io_error_kind.h"
+#include "base/io_error_kind.h"
 
 #include <cerrno>
 
