@@ -97,6 +97,8 @@ class FakeSysCalls final : public SysCalls {
   int read_calls() const { return read_calls_; }
   int write_calls() const { return write_calls_; }
   int close_calls() const { return close_calls_; }
+  // The buffer size of each getcwd call, in order.
+  const std::vector<std::size_t>& getcwd_sizes() const { return getcwd_sizes_; }
 
   int open(const char* path, int flags, unsigned mode) override {
     ++open_calls_;
@@ -137,6 +139,7 @@ class FakeSysCalls final : public SysCalls {
   }
 
   char* getcwd(char* buffer, std::size_t size) override {
+    getcwd_sizes_.push_back(size);
     const Step step = getcwds.next();
     if (step.error != 0) {
       errno = step.error;
@@ -155,6 +158,7 @@ class FakeSysCalls final : public SysCalls {
   }
 
   std::map<int, std::string> captured_;
+  std::vector<std::size_t> getcwd_sizes_;
   std::set<int> open_;
   int stray_closes_ = 0;
   int open_calls_ = 0;
