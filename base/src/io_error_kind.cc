@@ -3,59 +3,75 @@
 #include "base/io_error_kind.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 namespace tarn {
 namespace {
 
 struct KindText {
+  IoErrorKind kind;
   std::string_view name;
   std::string_view plain;
 };
 
-// Indexed by the enumeration's value; the order must match the enum.
-constexpr KindText kKindTexts[kIoErrorKindCount] = {
-    {"NotFound", "entity not found"},
-    {"PermissionDenied", "permission denied"},
-    {"ConnectionRefused", "connection refused"},
-    {"ConnectionReset", "connection reset"},
-    {"HostUnreachable", "host unreachable"},
-    {"NetworkUnreachable", "network unreachable"},
-    {"ConnectionAborted", "connection aborted"},
-    {"NotConnected", "not connected"},
-    {"AddrInUse", "address in use"},
-    {"AddrNotAvailable", "address not available"},
-    {"NetworkDown", "network down"},
-    {"BrokenPipe", "broken pipe"},
-    {"AlreadyExists", "entity already exists"},
-    {"WouldBlock", "operation would block"},
-    {"NotADirectory", "not a directory"},
-    {"IsADirectory", "is a directory"},
-    {"DirectoryNotEmpty", "directory not empty"},
-    {"ReadOnlyFilesystem", "read-only filesystem or storage medium"},
-    {"FilesystemLoop", "filesystem loop or indirection limit (e.g. symlink loop)"},
-    {"StaleNetworkFileHandle", "stale network file handle"},
-    {"InvalidInput", "invalid input parameter"},
-    {"InvalidData", "invalid data"},
-    {"TimedOut", "timed out"},
-    {"WriteZero", "write zero"},
-    {"StorageFull", "no storage space"},
-    {"NotSeekable", "seek on unseekable file"},
-    {"FilesystemQuotaExceeded", "filesystem quota exceeded"},
-    {"FileTooLarge", "file too large"},
-    {"ResourceBusy", "resource busy"},
-    {"ExecutableFileBusy", "executable file busy"},
-    {"Deadlock", "deadlock"},
-    {"CrossesDevices", "cross-device link or rename"},
-    {"TooManyLinks", "too many links"},
-    {"InvalidFilename", "invalid filename"},
-    {"ArgumentListTooLong", "argument list too long"},
-    {"Interrupted", "operation interrupted"},
-    {"Unsupported", "unsupported"},
-    {"UnexpectedEof", "unexpected end of file"},
-    {"OutOfMemory", "out of memory"},
-    {"Other", "other error"},
-    {"Uncategorized", "uncategorized error"},
+// The one list of kinds and their texts, indexed by the enumeration's value.
+constexpr KindText kKindTexts[] = {
+    {IoErrorKind::NotFound, "NotFound", "entity not found"},
+    {IoErrorKind::PermissionDenied, "PermissionDenied", "permission denied"},
+    {IoErrorKind::ConnectionRefused, "ConnectionRefused", "connection refused"},
+    {IoErrorKind::ConnectionReset, "ConnectionReset", "connection reset"},
+    {IoErrorKind::HostUnreachable, "HostUnreachable", "host unreachable"},
+    {IoErrorKind::NetworkUnreachable, "NetworkUnreachable", "network unreachable"},
+    {IoErrorKind::ConnectionAborted, "ConnectionAborted", "connection aborted"},
+    {IoErrorKind::NotConnected, "NotConnected", "not connected"},
+    {IoErrorKind::AddrInUse, "AddrInUse", "address in use"},
+    {IoErrorKind::AddrNotAvailable, "AddrNotAvailable", "address not available"},
+    {IoErrorKind::NetworkDown, "NetworkDown", "network down"},
+    {IoErrorKind::BrokenPipe, "BrokenPipe", "broken pipe"},
+    {IoErrorKind::AlreadyExists, "AlreadyExists", "entity already exists"},
+    {IoErrorKind::WouldBlock, "WouldBlock", "operation would block"},
+    {IoErrorKind::NotADirectory, "NotADirectory", "not a directory"},
+    {IoErrorKind::IsADirectory, "IsADirectory", "is a directory"},
+    {IoErrorKind::DirectoryNotEmpty, "DirectoryNotEmpty", "directory not empty"},
+    {IoErrorKind::ReadOnlyFilesystem, "ReadOnlyFilesystem",
+     "read-only filesystem or storage medium"},
+    {IoErrorKind::FilesystemLoop, "FilesystemLoop",
+     "filesystem loop or indirection limit (e.g. symlink loop)"},
+    {IoErrorKind::StaleNetworkFileHandle, "StaleNetworkFileHandle", "stale network file handle"},
+    {IoErrorKind::InvalidInput, "InvalidInput", "invalid input parameter"},
+    {IoErrorKind::InvalidData, "InvalidData", "invalid data"},
+    {IoErrorKind::TimedOut, "TimedOut", "timed out"},
+    {IoErrorKind::WriteZero, "WriteZero", "write zero"},
+    {IoErrorKind::StorageFull, "StorageFull", "no storage space"},
+    {IoErrorKind::NotSeekable, "NotSeekable", "seek on unseekable file"},
+    {IoErrorKind::FilesystemQuotaExceeded, "FilesystemQuotaExceeded", "filesystem quota exceeded"},
+    {IoErrorKind::FileTooLarge, "FileTooLarge", "file too large"},
+    {IoErrorKind::ResourceBusy, "ResourceBusy", "resource busy"},
+    {IoErrorKind::ExecutableFileBusy, "ExecutableFileBusy", "executable file busy"},
+    {IoErrorKind::Deadlock, "Deadlock", "deadlock"},
+    {IoErrorKind::CrossesDevices, "CrossesDevices", "cross-device link or rename"},
+    {IoErrorKind::TooManyLinks, "TooManyLinks", "too many links"},
+    {IoErrorKind::InvalidFilename, "InvalidFilename", "invalid filename"},
+    {IoErrorKind::ArgumentListTooLong, "ArgumentListTooLong", "argument list too long"},
+    {IoErrorKind::Interrupted, "Interrupted", "operation interrupted"},
+    {IoErrorKind::Unsupported, "Unsupported", "unsupported"},
+    {IoErrorKind::UnexpectedEof, "UnexpectedEof", "unexpected end of file"},
+    {IoErrorKind::OutOfMemory, "OutOfMemory", "out of memory"},
+    {IoErrorKind::Other, "Other", "other error"},
+    {IoErrorKind::Uncategorized, "Uncategorized", "uncategorized error"},
 };
+
+static_assert(std::size(kKindTexts) == kIoErrorKindCount, "every kind needs its name and message");
+
+constexpr bool texts_in_enum_order() {
+  for (std::size_t i = 0; i < kIoErrorKindCount; ++i) {
+    if (static_cast<std::size_t>(kKindTexts[i].kind) != i) return false;
+    if (kKindTexts[i].name.empty() || kKindTexts[i].plain.empty()) return false;
+  }
+  return true;
+}
+static_assert(texts_in_enum_order(), "the texts list the kinds in enumeration order, none empty");
 
 const KindText& texts_of(IoErrorKind kind) { return kKindTexts[static_cast<unsigned>(kind)]; }
 

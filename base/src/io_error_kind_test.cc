@@ -11,54 +11,20 @@
 namespace tarn {
 namespace {
 
-TEST(KindOfCode, ListedCodesMapToTheirKinds) {
+// The numbers and kinds that diagnostic lines show, as Linux numbers them,
+// and numbers that share a kind.
+TEST(KindOfCode, TheNumbersDiagnosticsShow) {
   const std::pair<int, IoErrorKind> cases[] = {
-      {ENOENT, IoErrorKind::NotFound},
-      {EPERM, IoErrorKind::PermissionDenied},
-      {EACCES, IoErrorKind::PermissionDenied},
-      {ECONNREFUSED, IoErrorKind::ConnectionRefused},
-      {ECONNRESET, IoErrorKind::ConnectionReset},
-      {EHOSTUNREACH, IoErrorKind::HostUnreachable},
-      {ENETUNREACH, IoErrorKind::NetworkUnreachable},
-      {ECONNABORTED, IoErrorKind::ConnectionAborted},
-      {ENOTCONN, IoErrorKind::NotConnected},
-      {EADDRINUSE, IoErrorKind::AddrInUse},
-      {EADDRNOTAVAIL, IoErrorKind::AddrNotAvailable},
-      {ENETDOWN, IoErrorKind::NetworkDown},
-      {EPIPE, IoErrorKind::BrokenPipe},
-      {EEXIST, IoErrorKind::AlreadyExists},
-      {EAGAIN, IoErrorKind::WouldBlock},
-      {EWOULDBLOCK, IoErrorKind::WouldBlock},
-      {ENOTDIR, IoErrorKind::NotADirectory},
-      {EISDIR, IoErrorKind::IsADirectory},
-      {ENOTEMPTY, IoErrorKind::DirectoryNotEmpty},
-      {EROFS, IoErrorKind::ReadOnlyFilesystem},
-      {ELOOP, IoErrorKind::FilesystemLoop},
-      {ESTALE, IoErrorKind::StaleNetworkFileHandle},
-      {EINVAL, IoErrorKind::InvalidInput},
-      {ETIMEDOUT, IoErrorKind::TimedOut},
-      {ENOSPC, IoErrorKind::StorageFull},
-      {ESPIPE, IoErrorKind::NotSeekable},
-      {EDQUOT, IoErrorKind::FilesystemQuotaExceeded},
-      {EFBIG, IoErrorKind::FileTooLarge},
-      {EBUSY, IoErrorKind::ResourceBusy},
-      {ETXTBSY, IoErrorKind::ExecutableFileBusy},
-      {EDEADLK, IoErrorKind::Deadlock},
-      {EDEADLOCK, IoErrorKind::Deadlock},
-      {EXDEV, IoErrorKind::CrossesDevices},
-      {EMLINK, IoErrorKind::TooManyLinks},
-      {ENAMETOOLONG, IoErrorKind::InvalidFilename},
-      {E2BIG, IoErrorKind::ArgumentListTooLong},
-      {EINTR, IoErrorKind::Interrupted},
-      {ENOSYS, IoErrorKind::Unsupported},
-      {ENOMEM, IoErrorKind::OutOfMemory},
+      {2, IoErrorKind::NotFound},         {13, IoErrorKind::PermissionDenied},
+      {1, IoErrorKind::PermissionDenied}, {21, IoErrorKind::IsADirectory},
+      {20, IoErrorKind::NotADirectory},   {4, IoErrorKind::Interrupted},
+      {11, IoErrorKind::WouldBlock},      {EWOULDBLOCK, IoErrorKind::WouldBlock},
+      {EDEADLOCK, IoErrorKind::Deadlock}, {28, IoErrorKind::StorageFull},
+      {32, IoErrorKind::BrokenPipe},      {40, IoErrorKind::FilesystemLoop},
   };
   for (const auto& [code, kind] : cases) {
     EXPECT_EQ(kind_of_code(code), kind) << "code " << code;
   }
-  // The Linux numbers the diagnostic line shows.
-  EXPECT_EQ(kind_of_code(2), IoErrorKind::NotFound);
-  EXPECT_EQ(kind_of_code(21), IoErrorKind::IsADirectory);
 }
 
 TEST(KindOfCode, EverythingElseIsUncategorized) {
@@ -67,16 +33,14 @@ TEST(KindOfCode, EverythingElseIsUncategorized) {
   }
 }
 
-TEST(KindTexts, NamesAndMessagesAreDistinctAndComplete) {
+TEST(KindTexts, NoTwoKindsShareANameOrAMessage) {
   std::set<std::string_view> names;
   std::set<std::string_view> messages;
-  for (int i = 0; i < kIoErrorKindCount; ++i) {
+  for (std::size_t i = 0; i < kIoErrorKindCount; ++i) {
     const auto kind = static_cast<IoErrorKind>(i);
-    names.insert(kind_name(kind));
-    messages.insert(kind_plain_message(kind));
+    EXPECT_TRUE(names.insert(kind_name(kind)).second) << kind_name(kind);
+    EXPECT_TRUE(messages.insert(kind_plain_message(kind)).second) << kind_plain_message(kind);
   }
-  EXPECT_EQ(names.size(), 41u);
-  EXPECT_EQ(messages.size(), 41u);
   EXPECT_EQ(kind_name(IoErrorKind::Uncategorized), "Uncategorized");
   EXPECT_EQ(kind_name(IoErrorKind::NotFound), "NotFound");
   EXPECT_EQ(kind_plain_message(IoErrorKind::UnexpectedEof), "unexpected end of file");

@@ -2,9 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "nvmem/decode.h"
 
-#include <array>
-#include <optional>
-
 #include "base/decimal.h"
 
 namespace tarn {
@@ -104,21 +101,12 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
 
 Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
                                          bool values_only) {
-  // A field asked for many times is decoded once: each later entry for it is
-  // a copy of its first.
-  std::array<std::optional<std::size_t>, kDefaultFields.size()> first_entry;
   Report report;
   report.values_only = values_only;
   report.entries.reserve(fields.size());
   for (const Field field : fields) {
-    std::optional<std::size_t>& first = first_entry[static_cast<std::size_t>(field)];
-    if (first) {
-      report.entries.push_back(report.entries[*first]);
-      continue;
-    }
     auto value = decode_field(image, field);
     if (!value) return fail(value.take_error());
-    first = report.entries.size();
     report.entries.push_back(ReportEntry{field_word(field), value.take_value()});
   }
   return report;
