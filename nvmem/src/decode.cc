@@ -16,6 +16,18 @@ constexpr std::size_t kRegIdOffset = 0x98;
 constexpr std::size_t kSerialNumOffset = 0xA0;
 constexpr std::size_t kHwVariantOffset = 0xA6;
 
+std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = bytes.size(); i > 0; --i) value = (value << 8) | bytes[i - 1];
+  return value;
+}
+
+// A 4-byte group read little-endian; fails unless the group is 4 bytes long.
+Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group) {
+  if (group.size() != 4) return fail(TryFromSliceError{});
+  return little_endian(group);
+}
+
 std::span<const std::uint8_t> bytes_at(const FuseImage& image, std::size_t offset,
                                        std::size_t length) {
   return std::span<const std::uint8_t>(image.bytes).subspan(offset, length);
@@ -64,18 +76,7 @@ Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
   return std::string(text, end);
 }
 
-std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
-  std::uint32_t value = 0;
-  for (std::size_t i = bytes.size(); i > 0; --i) value = (value << 8) | bytes[i - 1];
-  return value;
-}
-
 }  // namespace
-
-Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group) {
-  if (group.size() != 4) return fail(TryFromSliceError{});
-  return little_endian(group);
-}
 
 Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field) {
   switch (field) {

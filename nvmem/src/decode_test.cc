@@ -114,19 +114,6 @@ TEST(DecodeField, SwappingTheCpuIdWordsSwapsTheHalves) {
             "07060504");
 }
 
-TEST(WordFromGroup, ReadsLittleEndianAndRejectsOtherLengths) {
-  const std::uint8_t bytes[] = {0x78, 0x56, 0x34, 0x12, 0x00};
-  auto word = word_from_group(std::span(bytes, 4));
-  ASSERT_TRUE(word.ok());
-  EXPECT_EQ(word.value(), 0x12345678u);
-  for (const std::size_t length : {0u, 3u, 5u}) {
-    EXPECT_FALSE(word_from_group(std::span(bytes, length)).ok()) << length;
-  }
-  std::string text;
-  NvmemError::decode_bytes(word_from_group(std::span(bytes, 3)).error()).describe(text);
-  EXPECT_EQ(text, "DecodeBytes(TryFromSliceError(()))");
-}
-
 TEST(DecodeReport, OneEntryPerRequestedFieldInOrder) {
   const std::vector<Field> fields = {Field::mac_addr, Field::cpu_id, Field::cpu_id};
   auto report = decode_report(image_b(), fields, true);

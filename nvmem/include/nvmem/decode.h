@@ -15,9 +15,6 @@
 
 namespace tarn {
 
-// A 4-byte group read little-endian; fails unless the group is 4 bytes long.
-Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group);
-
 Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field);
 
 // One entry per element of `fields`, in order, repeats included. On the
