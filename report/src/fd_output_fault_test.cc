@@ -57,12 +57,8 @@ Report image_b_report(bool values_only) {
   return report.take_value();
 }
 
-constexpr const char* kImageBText =
-    "cpu_id: 0000000112345678\nreg_id: 00000000ffffffff\nhw_variant: 0007\n"
-    "serial_num: 0000012345\nmac_addr: 00:12:34:56:78:9a\n";
-constexpr const char* kImageBJsonArray =
-    "[\n  \"0000000112345678\",\n  \"00000000ffffffff\",\n  \"0007\",\n  \"0000012345\",\n"
-    "  \"00:12:34:56:78:9a\"\n]\n";
+using testing::kImageBJsonArray;
+using testing::kImageBText;
 
 // A report goes out whole however the descriptor takes it, in one call when
 // it takes everything; a refusal comes back as an output failure.

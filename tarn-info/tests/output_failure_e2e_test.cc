@@ -29,7 +29,7 @@ TEST(OutputFailure, StandardDescriptors) {
     ToolInvocation invocation;
     Expected want;
   };
-  const std::string text = render(kValuesB.all(), Layout::Text);
+  const std::string text = render(all(kValuesB), Layout::Text);
   const Case cases[] = {
       {"stdout closed",
        {.args = {"--nvmem", image}, .stdout_target = StdoutTarget::Closed},

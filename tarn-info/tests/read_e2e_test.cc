@@ -48,7 +48,7 @@ TEST(ReadImage, TakesTheFirst256Bytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_outcome(run_on_path(c.path, dir.path()), report(render(c.values.all(), Layout::Text)));
+    expect_outcome(run_on_path(c.path, dir.path()), report(render(all(c.values), Layout::Text)));
   }
 }
 
@@ -131,15 +131,15 @@ TEST(ReadImage, FifoFedInShortWrites) {
       {"256 bytes, writer stays",
        {image.substr(0, 100), image.substr(100, 100), image.substr(200)},
        true,
-       report(render(kValuesB.all(), Layout::Text))},
+       report(render(all(kValuesB), Layout::Text))},
       {"256 bytes, writer leaves",
        {image.substr(0, 100), image.substr(100, 100), image.substr(200)},
        false,
-       report(render(kValuesB.all(), Layout::Text))},
+       report(render(all(kValuesB), Layout::Text))},
       {"256 bytes a byte at a time at the end",
        {image.substr(0, 254), image.substr(254, 1), image.substr(255)},
        true,
-       report(render(kValuesB.all(), Layout::Text))},
+       report(render(all(kValuesB), Layout::Text))},
       {"200 bytes, then the end",
        {image.substr(0, 100), image.substr(100, 100)},
        false,
