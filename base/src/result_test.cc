@@ -36,7 +36,6 @@ TEST(ResultDeathTest, TakingWhatIsNotThereStops) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are compiled out of this build";
 #else
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(static_cast<void>(parsed(false).value()), "value\\(\\) of a failed Result");
   EXPECT_DEATH(static_cast<void>(parsed(true).error()), "error\\(\\) of a successful Result");
   EXPECT_DEATH(static_cast<void>(done(true).error()), "error\\(\\) of a successful Result");
