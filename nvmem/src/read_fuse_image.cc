@@ -79,7 +79,7 @@ Result<FuseImage, IoError> read_image(SysCalls& sys, int fd) {
 // far beyond any directory a board has, yet a bound on what a diagnostic
 // line may cost.
 constexpr std::size_t kFirstDirectorySize = 256;
-constexpr std::size_t kLastDirectorySize = 64 * 1024;
+constexpr std::size_t kLastDirectorySize = std::size_t{64} * 1024;
 
 // The working directory as raw bytes, or nothing when the system cannot
 // tell (it has been removed, say) or its name is longer than the limit.
