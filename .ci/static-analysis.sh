@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # clang-tidy (checks in .clang-tidy) and cppcheck (suppressions, each with its
-# reason, in .cppcheck-suppressions) over the product code: the nvmem, report
+# reason, in .cppcheck-suppressions) over the product code: the base, nvmem, report
 # and tarn-info sources and the headers they include, not tests or fuzz
 # targets. Any finding fails the step. The compile commands come from a
 # clang configuration in build/tidy, so clang-tidy sees the flags it parses.
@@ -15,7 +15,7 @@ sh scripts/install-deps.sh build clang clang-tidy cppcheck jq
 cmake -S . -B build/tidy -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DBUILD_TESTING=OFF -DTARN_STATIC=ON >/dev/null
 mapfile -t sources < <(jq -r '.[].file' build/tidy/compile_commands.json |
-  grep -E '/(nvmem|report|tarn-info)/src/[^/]*\.cc$' | grep -v '_test\.cc$' | sort -u)
+  grep -E '/(base|nvmem|report|tarn-info)/src/[^/]*\.cc$' | grep -v '_test\.cc$' | sort -u)
 echo "static analysis of ${#sources[@]} files"
 
 jobs=$(nproc)

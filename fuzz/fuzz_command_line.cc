@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "command_line.h"
 #include "nvmem/field.h"
-#include "nvmem/utf8.h"
 #include "support/check.h"
 #include "support/strict_utf8.h"
 
@@ -63,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> argv;
   for (const std::string& piece : pieces) argv.push_back(piece.c_str());
 
-  const std::string default_path = tarn::default_nvmem_path(rootfs_base);
+  // The path without --nvmem, from an argument list of the program's name
+  // alone.
+  const char* const name_only[] = {"tarn-info"};
+  auto defaults = tarn::parse_command_line(name_only, rootfs_base);
+  FUZZ_CHECK(defaults.ok());
+  const std::string default_path = defaults.value().nvmem_path;
   FUZZ_CHECK(default_path == expected_default_path(rootfs_base));
   FUZZ_CHECK(std::string_view(default_path).ends_with(kRelativeNvmemPath));
 

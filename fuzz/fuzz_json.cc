@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "append_json_string.h"
+#include "json_buffer.h"
 #include "nvmem/field.h"
 #include "nvmem/report.h"
-#include "report/append_json_string.h"
-#include "report/json_buffer.h"
-#include "report/render.h"
+#include "render.h"
 #include "support/check.h"
 #include "support/json_reader.h"
 #include "support/strict_utf8.h"

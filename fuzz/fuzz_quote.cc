@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "nvmem/quote.h"
-#include "nvmem/unicode_tables.h"
-#include "nvmem/utf8.h"
+#include "base/quote.h"
+#include "base/utf8.h"
 #include "support/check.h"
 #include "support/strict_utf8.h"
 #include "support/unquote.h"
+#include "unicode_tables.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nvmem/sys_calls.h"
+#include "base/sys_calls.h"
 #include "run.h"
 #include "support/check.h"
 #include "support/json_reader.h"

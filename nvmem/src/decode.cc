@@ -2,10 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "nvmem/decode.h"
 
-#include <array>
-#include <optional>
-
-#include "nvmem/decimal.h"
+#include "base/decimal.h"
 
 namespace tarn {
 namespace {
@@ -18,6 +15,18 @@ constexpr std::size_t kMacAddrOffset = 0x88;
 constexpr std::size_t kRegIdOffset = 0x98;
 constexpr std::size_t kSerialNumOffset = 0xA0;
 constexpr std::size_t kHwVariantOffset = 0xA6;
+
+std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = bytes.size(); i > 0; --i) value = (value << 8) | bytes[i - 1];
+  return value;
+}
+
+// A 4-byte group read little-endian; fails unless the group is 4 bytes long.
+Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group) {
+  if (group.size() != 4) return fail(TryFromSliceError{});
+  return little_endian(group);
+}
 
 std::span<const std::uint8_t> bytes_at(const FuseImage& image, std::size_t offset,
                                        std::size_t length) {
@@ -67,18 +76,7 @@ Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
   return std::string(text, end);
 }
 
-std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
-  std::uint32_t value = 0;
-  for (std::size_t i = bytes.size(); i > 0; --i) value = (value << 8) | bytes[i - 1];
-  return value;
-}
-
 }  // namespace
-
-Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group) {
-  if (group.size() != 4) return fail(TryFromSliceError{});
-  return little_endian(group);
-}
 
 Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field) {
   switch (field) {
@@ -104,21 +102,12 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
 
 Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
                                          bool values_only) {
-  // A field asked for many times is decoded once: each later entry for it is
-  // a copy of its first.
-  std::array<std::optional<std::size_t>, kDefaultFields.size()> first_entry;
   Report report;
   report.values_only = values_only;
   report.entries.reserve(fields.size());
   for (const Field field : fields) {
-    std::optional<std::size_t>& first = first_entry[static_cast<std::size_t>(field)];
-    if (first) {
-      report.entries.push_back(report.entries[*first]);
-      continue;
-    }
     auto value = decode_field(image, field);
     if (!value) return fail(value.take_error());
-    first = report.entries.size();
     report.entries.push_back(ReportEntry{field_word(field), value.take_value()});
   }
   return report;

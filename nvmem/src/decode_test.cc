@@ -11,10 +11,15 @@
 namespace tarn {
 namespace {
 
+using testing::FieldValues;
 using testing::image_a;
 using testing::image_b;
 using testing::image_c;
 using testing::image_d;
+using testing::kValuesA;
+using testing::kValuesB;
+using testing::kValuesC;
+using testing::kValuesD;
 using testing::put;
 
 std::string value_of(const FuseImage& image, Field field) {
@@ -27,27 +32,21 @@ TEST(DecodeField, KnownImages) {
   struct Case {
     const char* name;
     FuseImage image;
-    const char* values[5];  // in the default field order
+    FieldValues values;
   };
   const Case cases[] = {
-      {"A (byte = offset)",
-       image_a(),
-       {"070605040b0a0908", "9b9a99989f9e9d9c", "42918", "2745344416", "8b:8a:89:88:8d:8c"}},
-      {"B (typical)",
-       image_b(),
-       {"0000000112345678", "00000000ffffffff", "0007", "0000012345", "00:12:34:56:78:9a"}},
-      {"C (all burnt)",
-       image_c(),
-       {"ffffffffffffffff", "ffffffffffffffff", "65535", "4294967295", "ff:ff:ff:ff:ff:ff"}},
-      {"D (unburnt)",
-       image_d(),
-       {"0000000000000000", "0000000000000000", "0000", "0000000000", "00:00:00:00:00:00"}},
+      {"A (byte = offset)", image_a(), kValuesA},
+      {"B (typical)", image_b(), kValuesB},
+      {"C (all burnt)", image_c(), kValuesC},
+      {"D (unburnt)", image_d(), kValuesD},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (std::size_t i = 0; i < kDefaultFields.size(); ++i) {
-      EXPECT_EQ(value_of(c.image, kDefaultFields[i]), c.values[i]) << field_word(kDefaultFields[i]);
-    }
+    EXPECT_EQ(value_of(c.image, Field::cpu_id), c.values.cpu_id);
+    EXPECT_EQ(value_of(c.image, Field::reg_id), c.values.reg_id);
+    EXPECT_EQ(value_of(c.image, Field::hw_variant), c.values.hw_variant);
+    EXPECT_EQ(value_of(c.image, Field::serial_num), c.values.serial_num);
+    EXPECT_EQ(value_of(c.image, Field::mac_addr), c.values.mac_addr);
   }
 }
 
@@ -114,19 +113,6 @@ TEST(DecodeField, SwappingTheCpuIdWordsSwapsTheHalves) {
             "07060504");
 }
 
-TEST(WordFromGroup, ReadsLittleEndianAndRejectsOtherLengths) {
-  const std::uint8_t bytes[] = {0x78, 0x56, 0x34, 0x12, 0x00};
-  auto word = word_from_group(std::span(bytes, 4));
-  ASSERT_TRUE(word.ok());
-  EXPECT_EQ(word.value(), 0x12345678u);
-  for (const std::size_t length : {0u, 3u, 5u}) {
-    EXPECT_FALSE(word_from_group(std::span(bytes, length)).ok()) << length;
-  }
-  std::string text;
-  NvmemError::decode_bytes(word_from_group(std::span(bytes, 3)).error()).describe(text);
-  EXPECT_EQ(text, "DecodeBytes(TryFromSliceError(()))");
-}
-
 TEST(DecodeReport, OneEntryPerRequestedFieldInOrder) {
   const std::vector<Field> fields = {Field::mac_addr, Field::cpu_id, Field::cpu_id};
   auto report = decode_report(image_b(), fields, true);
@@ -135,7 +121,7 @@ TEST(DecodeReport, OneEntryPerRequestedFieldInOrder) {
   const auto& entries = report.value().entries;
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].key, "mac_addr");
-  EXPECT_EQ(entries[0].value, "00:12:34:56:78:9a");
+  EXPECT_EQ(entries[0].value, kValuesB.mac_addr);
   EXPECT_EQ(entries[1].key, "cpu_id");
   EXPECT_EQ(entries[2].key, "cpu_id");
   EXPECT_EQ(entries[1].value, entries[2].value);

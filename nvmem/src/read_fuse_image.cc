@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "base/retry.h"
+#include "base/utf8.h"
 #include "nvmem/fuse_image.h"
-#include "nvmem/utf8.h"
 
 namespace tarn {
 namespace {
@@ -33,11 +35,10 @@ class OpenFile {
 };
 
 Result<int, IoError> open_read_only(SysCalls& sys, const char* c_path) {
-  for (;;) {
-    const int fd = sys.open(c_path, O_RDONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) return fail(IoError::from_code(errno));
-  }
+  const int fd =
+      retry_after_signal(-1, [&] { return sys.open(c_path, O_RDONLY | O_CLOEXEC, 0666); });
+  if (fd < 0) return fail(IoError::from_code(errno));
+  return fd;
 }
 
 Result<int, IoError> open_path(SysCalls& sys, std::string_view path) {
@@ -60,30 +61,38 @@ Result<FuseImage, IoError> read_image(SysCalls& sys, int fd) {
   std::size_t filled = 0;
   while (filled < kFuseImageSize) {
     const std::size_t wanted = std::min<std::size_t>(kFuseImageSize - filled, INT_MAX);
-    const ssize_t got = sys.read(fd, image.bytes.data() + filled, wanted);
-    if (got > 0) {
-      filled += static_cast<std::size_t>(got);
-    } else if (got == 0) {
+    const ssize_t got = retry_after_signal(static_cast<ssize_t>(-1), [&] {
+      return sys.read(fd, image.bytes.data() + filled, wanted);
+    });
+    if (got < 0) return fail(IoError::from_code(errno));
+    if (got == 0) {
       return fail(
           IoError::with_static_message(IoErrorKind::UnexpectedEof, "failed to fill whole buffer"));
-    } else if (errno != EINTR) {
-      return fail(IoError::from_code(errno));
     }
+    filled += static_cast<std::size_t>(got);
   }
   return image;
 }
 
+// The working directory's buffer starts at 256 bytes and doubles while the
+// system says it is too small, up to 64 KiB: sixteen times Linux's PATH_MAX,
+// far beyond any directory a board has, yet a bound on what a diagnostic
+// line may cost.
+constexpr std::size_t kFirstDirectorySize = 256;
+constexpr std::size_t kLastDirectorySize = std::size_t{64} * 1024;
+
 // The working directory as raw bytes, or nothing when the system cannot
-// tell (it has been removed, say).
-bool working_directory(SysCalls& sys, std::string& out) {
-  std::string buffer(256, '\0');
+// tell (it has been removed, say) or its name is longer than the limit.
+std::optional<std::string> working_directory(SysCalls& sys) {
+  std::string buffer(kFirstDirectorySize, '\0');
   for (;;) {
-    if (sys.getcwd(buffer.data(), buffer.size()) != nullptr) {
+    const char* got = retry_after_signal(static_cast<char*>(nullptr),
+                                         [&] { return sys.getcwd(buffer.data(), buffer.size()); });
+    if (got != nullptr) {
       buffer.resize(std::strlen(buffer.c_str()));
-      out = std::move(buffer);
-      return true;
+      return buffer;
     }
-    if (errno != ERANGE) return false;
+    if (errno != ERANGE || buffer.size() >= kLastDirectorySize) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -97,12 +106,11 @@ NvmemError annotate_open_failure(SysCalls& sys, const IoError& failure, std::str
   }
   const bool relative = path.empty() || path.front() != '/';
   std::string shown;
-  if (relative && working_directory(sys, shown)) {
+  if (auto directory = relative ? working_directory(sys) : std::nullopt) {
+    shown = std::move(*directory);
     if (shown.empty() || shown.back() != '/') shown += '/';
-    shown += path;
-  } else {
-    shown = path;
   }
+  shown += path;
   text += " occurred with path `";
   text += utf8_lossy(shown);
   text += '`';

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "fake_sys_calls.h"
 #include "fuse_images.h"
@@ -140,8 +141,10 @@ TEST(ReadFuseImageFaults, OpenFailuresNameThePathAndLeaveNothingToClose) {
   }
 }
 
-// A relative path is shown below the working directory; when the system
-// cannot tell the working directory, it is shown as given.
+// A relative path is shown below the working directory. An interrupted
+// lookup is repeated; a buffer too small is doubled from 256 bytes up to
+// 64 KiB. When the system cannot tell the working directory, or its name
+// needs more than that, the path is shown as given.
 TEST(ReadFuseImageFaults, RelativePathsSurviveAFailingWorkingDirectoryLookup) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -152,24 +155,57 @@ TEST(ReadFuseImageFaults, RelativePathsSurviveAFailingWorkingDirectoryLookup) {
            "occurred with path `" +
            shown + "`\" })";
   };
+  const std::vector<std::size_t> doubling = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
   struct Case {
     const char* name;
     Script getcwds;
     std::string description;
+    std::vector<std::size_t> sizes;  // of the buffer, one per getcwd call
   };
   const Case cases[] = {
-      {"buffer too small twice", Script().then(Step::fail(ERANGE), 2), not_found(below + missing)},
-      {"directory removed", Script().then(Step::fail(ENOENT)), not_found(missing)},
-      {"too small, then removed", Script().then(Step::fail(ERANGE)).then(Step::fail(ENOENT)),
-       not_found(missing)},
+      {"found at once", {}, not_found(below + missing), {256}},
+      {"interrupted three times",
+       Script().then(Step::fail(EINTR), 3),
+       not_found(below + missing),
+       {256, 256, 256, 256}},
+      {"too small twice",
+       Script().then(Step::fail(ERANGE), 2),
+       not_found(below + missing),
+       {256, 512, 1024}},
+      {"too small, interrupted, too small",
+       Script().then(Step::fail(ERANGE)).then(Step::fail(EINTR)).then(Step::fail(ERANGE)),
+       not_found(below + missing),
+       {256, 512, 512, 1024}},
+      {"too small up to the last size", Script().then(Step::fail(ERANGE), 8),
+       not_found(below + missing), doubling},
+      {"too small even at the last size", Script().otherwise(Step::fail(ERANGE)),
+       not_found(missing), doubling},
+      {"directory removed", Script().then(Step::fail(ENOENT)), not_found(missing), {256}},
+      {"too small, then removed",
+       Script().then(Step::fail(ERANGE)).then(Step::fail(ENOENT)),
+       not_found(missing),
+       {256, 512}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSysCalls sys;
     sys.getcwds = c.getcwds;
     EXPECT_EQ(description_of(read_fuse_image(missing, sys)), c.description);
+    EXPECT_EQ(sys.getcwd_sizes(), c.sizes);
     EXPECT_TRUE(sys.open_descriptors().empty());
   }
+}
+
+// An absolute path needs no working directory.
+TEST(ReadFuseImageFaults, AbsolutePathsDoNotAskForTheWorkingDirectory) {
+  const testing::ScratchFile file("");
+  FakeSysCalls sys;
+  const std::string missing = file.dir() + "/missing";
+  EXPECT_EQ(description_of(read_fuse_image(missing, sys)),
+            "ReadFile(Custom { kind: NotFound, error: \"No such file or directory (os error 2) "
+            "occurred with path `" +
+                missing + "`\" })");
+  EXPECT_TRUE(sys.getcwd_sizes().empty());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class ReadFuseImage : public ::testing::Test {
 TEST_F(ReadFuseImage, TakesExactlyTheFirst256Bytes) {
   const std::string bytes = testing::image_bytes(testing::image_a());
   for (const std::string& contents : {bytes, bytes + "trailing bytes never read"}) {
-    auto image = read_fuse_image(file_of("fuses.bin", contents));
+    auto image = read_fuse_image(file_of("fuses.bin", contents), real_sys_calls());
     ASSERT_TRUE(image.ok()) << description_of(image);
     EXPECT_EQ(image.value().bytes, testing::image_a().bytes);
   }
@@ -47,7 +47,7 @@ TEST_F(ReadFuseImage, TakesExactlyTheFirst256Bytes) {
 
 TEST_F(ReadFuseImage, ShortFilesEndWithoutThePath) {
   for (const std::size_t size : {0u, 1u, 255u}) {
-    auto image = read_fuse_image(file_of("short.bin", std::string(size, '\x5a')));
+    auto image = read_fuse_image(file_of("short.bin", std::string(size, '\x5a')), real_sys_calls());
     EXPECT_EQ(description_of(image),
               R"(ReadFile(Error { kind: UnexpectedEof, message: "failed to fill whole buffer" }))")
         << size;
@@ -78,18 +78,19 @@ TEST_F(ReadFuseImage, OpenFailuresNameThePath) {
            file + "/x`\" })"},
       {dir_, R"(ReadFile(Os { code: 21, kind: IsADirectory, message: "Is a directory" }))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(description_of(read_fuse_image(c.path)), c.description);
+  for (const Case& c : cases)
+    EXPECT_EQ(description_of(read_fuse_image(c.path, real_sys_calls())), c.description);
 }
 
 TEST_F(ReadFuseImage, RelativePathsAreShownBelowTheWorkingDirectory) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string shown = std::string(cwd) + (std::string(cwd) == "/" ? "" : "/");
-  EXPECT_EQ(description_of(read_fuse_image("no-such-dir/fuses.bin")),
+  EXPECT_EQ(description_of(read_fuse_image("no-such-dir/fuses.bin", real_sys_calls())),
             "ReadFile(Custom { kind: NotFound, error: \"No such file or directory (os error 2) "
             "occurred with path `" +
                 shown + "no-such-dir/fuses.bin`\" })");
-  EXPECT_EQ(description_of(read_fuse_image("")),
+  EXPECT_EQ(description_of(read_fuse_image("", real_sys_calls())),
             "ReadFile(Custom { kind: NotFound, error: \"No such file or directory (os error 2) "
             "occurred with path `" +
                 shown + "`\" })");
@@ -97,7 +98,7 @@ TEST_F(ReadFuseImage, RelativePathsAreShownBelowTheWorkingDirectory) {
 
 TEST_F(ReadFuseImage, ANulBytePathIsRefusedBeforeAnySystemCall) {
   const std::string path = dir_ + std::string("/a\0b", 4);
-  EXPECT_EQ(description_of(read_fuse_image(path)),
+  EXPECT_EQ(description_of(read_fuse_image(path, real_sys_calls())),
             "ReadFile(Custom { kind: InvalidInput, error: \"file name contained an unexpected NUL "
             "byte occurred with path `" +
                 dir_ + "/a\\0b`\" })");

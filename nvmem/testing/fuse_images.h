@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// Fuse images for tests, with well-known decodings.
+// Fuse images for tests, each with what it decodes to; image B with its
+// whole report in every layout too. These are the one place those texts are
+// written out: every test that expects them takes them from here.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "nvmem/fuse_image.h"
 
@@ -43,6 +46,46 @@ inline FuseImage image_c() {
 
 // An unburnt bank.
 inline FuseImage image_d() { return FuseImage{}; }
+
+// The five values of one image, in the default field order.
+struct FieldValues {
+  std::string cpu_id, reg_id, hw_variant, serial_num, mac_addr;
+};
+
+inline const FieldValues kValuesA = {"070605040b0a0908", "9b9a99989f9e9d9c", "42918", "2745344416",
+                                     "8b:8a:89:88:8d:8c"};
+inline const FieldValues kValuesB = {"0000000112345678", "00000000ffffffff", "0007", "0000012345",
+                                     "00:12:34:56:78:9a"};
+inline const FieldValues kValuesC = {"ffffffffffffffff", "ffffffffffffffff", "65535", "4294967295",
+                                     "ff:ff:ff:ff:ff:ff"};
+inline const FieldValues kValuesD = {"0000000000000000", "0000000000000000", "0000", "0000000000",
+                                     "00:00:00:00:00:00"};
+
+// Image B's report as the tool prints it, final line end included.
+inline const std::string kImageBText =
+    "cpu_id: 0000000112345678\n"
+    "reg_id: 00000000ffffffff\n"
+    "hw_variant: 0007\n"
+    "serial_num: 0000012345\n"
+    "mac_addr: 00:12:34:56:78:9a\n";
+inline const std::string kImageBPlain =
+    "0000000112345678\n00000000ffffffff\n0007\n0000012345\n00:12:34:56:78:9a\n";
+inline const std::string kImageBJsonObject =
+    "{\n"
+    "  \"cpu_id\": \"0000000112345678\",\n"
+    "  \"reg_id\": \"00000000ffffffff\",\n"
+    "  \"hw_variant\": \"0007\",\n"
+    "  \"serial_num\": \"0000012345\",\n"
+    "  \"mac_addr\": \"00:12:34:56:78:9a\"\n"
+    "}\n";
+inline const std::string kImageBJsonArray =
+    "[\n"
+    "  \"0000000112345678\",\n"
+    "  \"00000000ffffffff\",\n"
+    "  \"0007\",\n"
+    "  \"0000012345\",\n"
+    "  \"00:12:34:56:78:9a\"\n"
+    "]\n";
 
 inline std::string image_bytes(const FuseImage& image) {
   return std::string(reinterpret_cast<const char*>(image.bytes.data()), image.bytes.size());

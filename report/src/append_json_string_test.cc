@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "report/append_json_string.h"
+#include "append_json_string.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(JsonBuffer, GrowsToTwiceItsRoomOrWhatIsNeeded) {
   EXPECT_EQ(buffer.capacity(), 1129u);  // more than twice: just what is needed
   buffer.append('d');
   EXPECT_EQ(buffer.capacity(), 2258u);
-  EXPECT_EQ(buffer.size(), 1130u);
+  EXPECT_EQ(buffer.view().size(), 1130u);
   EXPECT_EQ(buffer.view(), std::string(128, 'a') + "b" + std::string(1000, 'c') + "d");
 }
 

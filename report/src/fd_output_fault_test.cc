@@ -7,75 +7,23 @@
 #include <cerrno>
 #include <string>
 
+#include "base/write_all.h"
 #include "fake_sys_calls.h"
+#include "fd_output.h"
 #include "fuse_images.h"
 #include "nvmem/decode.h"
-#include "report/fd_output.h"
 #include "report/write_report.h"
 
 namespace tarn {
 namespace {
 
 using testing::FakeSysCalls;
+using testing::plain_message_of;
 using testing::Script;
+using testing::single_bytes_each_interrupted_first;
 using testing::Step;
 
 constexpr int kFd = 1;
-
-std::string plain_message_of(const Result<void, IoError>& result) {
-  return result.ok() ? "" : result.error().plain_message();
-}
-
-Script single_bytes_each_interrupted_first(std::size_t count) {
-  Script script;
-  for (std::size_t i = 0; i < count; ++i) script.then(Step::fail(EINTR)).then(Step::at_most(1));
-  return script;
-}
-
-struct WriteCase {
-  const char* name;
-  Script writes;
-  std::string reached;  // what the descriptor holds afterwards
-  std::string message;  // empty: success
-};
-
-TEST(WriteAllFaults, CompletesInterruptedAndShortWritesAndStopsAtTheFirstFailure) {
-  const std::string bytes = "cpu_id: 0000000112345678\n";
-  const WriteCase cases[] = {
-      {"interrupted five times", Script().then(Step::fail(EINTR), 5), bytes, ""},
-      {"one byte per call", Script().otherwise(Step::at_most(1)), bytes, ""},
-      {"interrupted before every byte", single_bytes_each_interrupted_first(bytes.size()), bytes,
-       ""},
-      {"would block", Script().then(Step::fail(EAGAIN)), "",
-       "Resource temporarily unavailable (os error 11)"},
-      {"disk full after 10 bytes", Script().then(Step::at_most(10)).otherwise(Step::fail(ENOSPC)),
-       bytes.substr(0, 10), "No space left on device (os error 28)"},
-      {"reader gone after interruptions",
-       Script().then(Step::fail(EINTR), 3).then(Step::fail(EPIPE)), "",
-       "Broken pipe (os error 32)"},
-      {"device error after single bytes",
-       Script().then(Step::at_most(1), 3).otherwise(Step::fail(EIO)), bytes.substr(0, 3),
-       "Input/output error (os error 5)"},
-      {"nothing taken", Script().then(Step::at_most(4)).then(Step::at_most(0)), bytes.substr(0, 4),
-       "failed to write whole buffer"},
-  };
-  for (const WriteCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeSysCalls sys;
-    sys.capture(kFd);
-    sys.writes[kFd] = c.writes;
-    EXPECT_EQ(plain_message_of(write_all(sys, kFd, bytes)), c.message);
-    EXPECT_EQ(sys.captured(kFd), c.reached);
-  }
-}
-
-TEST(WriteAllFaults, WritesNothingForNothing) {
-  FakeSysCalls sys;
-  sys.capture(kFd);
-  sys.writes[kFd] = Script().otherwise(Step::fail(EIO));
-  EXPECT_TRUE(write_all(sys, kFd, "").ok());
-  EXPECT_EQ(sys.write_calls(), 0);
-}
 
 TEST(BufferedFdSinkFaults, GathersPiecesUntilFlushAndPassesLargeOnesStraightOn) {
   FakeSysCalls sys;
@@ -109,12 +57,8 @@ Report image_b_report(bool values_only) {
   return report.take_value();
 }
 
-constexpr const char* kImageBText =
-    "cpu_id: 0000000112345678\nreg_id: 00000000ffffffff\nhw_variant: 0007\n"
-    "serial_num: 0000012345\nmac_addr: 00:12:34:56:78:9a\n";
-constexpr const char* kImageBJsonArray =
-    "[\n  \"0000000112345678\",\n  \"00000000ffffffff\",\n  \"0007\",\n  \"0000012345\",\n"
-    "  \"00:12:34:56:78:9a\"\n]\n";
+using testing::kImageBJsonArray;
+using testing::kImageBText;
 
 // A report goes out whole however the descriptor takes it, in one call when
 // it takes everything; a refusal comes back as an output failure.

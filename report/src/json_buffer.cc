@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "report/json_buffer.h"
+#include "json_buffer.h"
 
 #include <algorithm>
 #include <cstring>

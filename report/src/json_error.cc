@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_error.h"
 
-#include "nvmem/decimal.h"
-#include "nvmem/quote.h"
+#include "base/decimal.h"
+#include "base/quote.h"
 
 namespace tarn {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "report/append_json_string.h"
-#include "report/render.h"
+#include "append_json_string.h"
+#include "render.h"
 
 namespace tarn {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "report/render.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,13 @@ std::string json_of(const Report& report) {
 
 TEST(RenderText, WorkedExampleWithKeys) {
   const std::string text = text_of(image_b_report(false));
-  EXPECT_EQ(text,
-            "cpu_id: 0000000112345678\n"
-            "reg_id: 00000000ffffffff\n"
-            "hw_variant: 0007\n"
-            "serial_num: 0000012345\n"
-            "mac_addr: 00:12:34:56:78:9a\n");
+  EXPECT_EQ(text, testing::kImageBText);
   EXPECT_EQ(text.size(), 118u);
 }
 
 TEST(RenderText, WorkedExampleValuesOnly) {
   const std::string text = text_of(image_b_report(true));
-  EXPECT_EQ(text, "0000000112345678\n00000000ffffffff\n0007\n0000012345\n00:12:34:56:78:9a\n");
+  EXPECT_EQ(text, testing::kImageBPlain);
   EXPECT_EQ(text.size(), 68u);
 }
 
@@ -78,32 +73,18 @@ TEST(RenderText, StopsAtTheFirstFailedWrite) {
   auto result = render_report_text(image_b_report(false), sink);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind(), IoErrorKind::BrokenPipe);
-  EXPECT_EQ(sink.text, "cpu_id: 0000000112345678\n");
+  EXPECT_EQ(sink.text, "cpu_id: " + testing::kValuesB.cpu_id + "\n");
 }
 
 TEST(RenderJson, WorkedExampleObject) {
   const std::string json = json_of(image_b_report(false));
-  EXPECT_EQ(json,
-            "{\n"
-            "  \"cpu_id\": \"0000000112345678\",\n"
-            "  \"reg_id\": \"00000000ffffffff\",\n"
-            "  \"hw_variant\": \"0007\",\n"
-            "  \"serial_num\": \"0000012345\",\n"
-            "  \"mac_addr\": \"00:12:34:56:78:9a\"\n"
-            "}");
+  EXPECT_EQ(json + "\n", testing::kImageBJsonObject);  // the final line end is written later
   EXPECT_EQ(json.size(), 155u);
 }
 
 TEST(RenderJson, WorkedExampleArray) {
   const std::string json = json_of(image_b_report(true));
-  EXPECT_EQ(json,
-            "[\n"
-            "  \"0000000112345678\",\n"
-            "  \"00000000ffffffff\",\n"
-            "  \"0007\",\n"
-            "  \"0000012345\",\n"
-            "  \"00:12:34:56:78:9a\"\n"
-            "]");
+  EXPECT_EQ(json + "\n", testing::kImageBJsonArray);
   EXPECT_EQ(json.size(), 95u);
 }
 

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/write_report.h"
 
-#include "report/fd_output.h"
-#include "report/render.h"
+#include "base/write_all.h"
+#include "fd_output.h"
+#include "render.h"
 
 namespace tarn {
 namespace {

@@ -4,13 +4,26 @@
 
 #include <cstring>
 
-#include "nvmem/decimal.h"
-#include "nvmem/utf8.h"
+#include "base/decimal.h"
+#include "base/utf8.h"
 
 namespace tarn {
 namespace {
 
 constexpr std::string_view kRelativeNvmemPath = "sys/bus/nvmem/devices/imx-ocotp0/nvmem";
+
+// The nvmem path below ROOTFS_BASE, or below "/" when it is unset or not
+// UTF-8.
+std::string default_nvmem_path(const char* rootfs_base) {
+  std::string_view root = "/";
+  if (rootfs_base != nullptr && is_valid_utf8(rootfs_base)) root = rootfs_base;
+  std::string path;
+  path.reserve(root.size() + 1 + kRelativeNvmemPath.size());  // one allocation
+  path += root;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += kRelativeNvmemPath;
+  return path;
+}
 
 }  // namespace
 
@@ -29,17 +42,6 @@ std::string UsageError::message() const {
   return text;
 }
 
-std::string default_nvmem_path(const char* rootfs_base) {
-  std::string_view root = "/";
-  if (rootfs_base != nullptr && is_valid_utf8(rootfs_base)) root = rootfs_base;
-  std::string path;
-  path.reserve(root.size() + 1 + kRelativeNvmemPath.size());  // one allocation
-  path += root;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += kRelativeNvmemPath;
-  return path;
-}
-
 Result<RunOptions, UsageError> parse_command_line(std::span<const char* const> arguments,
                                                   const char* rootfs_base) {
   RunOptions options;
@@ -49,7 +51,6 @@ Result<RunOptions, UsageError> parse_command_line(std::span<const char* const> a
     // One pass gives the same answer as checking them all first: the only
     // other error, --nvmem without a path, can only be the last argument.
     if (!is_valid_utf8(word)) return fail(UsageError{UsageError::Kind::ArgumentNotUtf8, i});
-    // Field words come first, as a long command line is mostly selectors.
     if (const auto field = field_from_word(word)) {
       options.selected_fields.push_back(*field);
     } else if (word == "--json") {

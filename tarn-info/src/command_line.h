@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "nvmem/field.h"
-#include "nvmem/result.h"
 
 namespace tarn {
 
@@ -31,11 +31,9 @@ struct UsageError {
   std::string message() const;
 };
 
-// The nvmem path below ROOTFS_BASE; `rootfs_base` is the variable's raw
-// value, or nullptr when it is unset.
-std::string default_nvmem_path(const char* rootfs_base);
-
-// Checks that every argument is UTF-8, then scans them in order.
+// Checks that every argument is UTF-8, then scans them in order. Without
+// --nvmem the path is the nvmem file below ROOTFS_BASE: `rootfs_base` is the
+// variable's raw value, or nullptr when it is unset.
 Result<RunOptions, UsageError> parse_command_line(std::span<const char* const> arguments,
                                                   const char* rootfs_base);
 

@@ -17,7 +17,9 @@ Result<RunOptions, UsageError> parse(std::vector<const char*> arguments,
   return parse_command_line(arguments, rootfs_base);
 }
 
-TEST(DefaultNvmemPath, PutsExactlyOneSlashAfterAValidRoot) {
+// ROOTFS_BASE decides where the nvmem file is looked for when --nvmem is not
+// given.
+TEST(ParseCommandLine, PutsTheDefaultPathExactlyOneSlashBelowAValidRoot) {
   const std::pair<const char*, const char*> cases[] = {
       {nullptr, kDefaultPath},
       {"/", kDefaultPath},
@@ -31,7 +33,9 @@ TEST(DefaultNvmemPath, PutsExactlyOneSlashAfterAValidRoot) {
       {"/mnt/\xc3\xa9", "/mnt/\xc3\xa9/sys/bus/nvmem/devices/imx-ocotp0/nvmem"},
   };
   for (const auto& [root, path] : cases) {
-    EXPECT_EQ(default_nvmem_path(root), path) << (root ? root : "(unset)");
+    auto options = parse({"tarn-info"}, root);
+    ASSERT_TRUE(options.ok());
+    EXPECT_EQ(options.value().nvmem_path, path) << (root ? root : "(unset)");
   }
 }
 

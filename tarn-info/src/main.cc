@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "nvmem/sys_calls.h"
+#include "base/sys_calls.h"
 #include "run.h"
 #include "standard_descriptors.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "app_error.h"
+#include "base/write_all.h"
 #include "command_line.h"
 #include "nvmem/decode.h"
-#include "report/fd_output.h"
 #include "report/write_report.h"
 
 namespace tarn {

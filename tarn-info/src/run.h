@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "nvmem/sys_calls.h"
+#include "base/sys_calls.h"
 
 namespace tarn {
 

@@ -23,13 +23,8 @@ using testing::FakeSysCalls;
 using testing::Script;
 using testing::Step;
 
-constexpr const char* kImageBText =
-    "cpu_id: 0000000112345678\nreg_id: 00000000ffffffff\nhw_variant: 0007\n"
-    "serial_num: 0000012345\nmac_addr: 00:12:34:56:78:9a\n";
-constexpr const char* kImageBJson =
-    "{\n  \"cpu_id\": \"0000000112345678\",\n  \"reg_id\": \"00000000ffffffff\",\n"
-    "  \"hw_variant\": \"0007\",\n  \"serial_num\": \"0000012345\",\n"
-    "  \"mac_addr\": \"00:12:34:56:78:9a\"\n}\n";
+using testing::kImageBText;
+const std::string& kImageBJson = testing::kImageBJsonObject;
 constexpr const char* kEioLine =
     "NVMem(ReadFile(Os { code: 5, kind: Uncategorized, message: \"Input/output error\" }))\n";
 

@@ -8,16 +8,15 @@
 #include <cerrno>
 #include <csignal>
 
+#include "base/retry.h"
+
 namespace tarn {
 
 bool prepare_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is the one just found closed.
-    int opened = -1;
-    do {
-      opened = open("/dev/null", O_RDWR);
-    } while (opened == -1 && errno == EINTR);
+    const int opened = retry_after_signal(-1, [] { return open("/dev/null", O_RDWR); });
     if (opened == -1) return false;
     if (opened != fd) {
       dup2(opened, fd);

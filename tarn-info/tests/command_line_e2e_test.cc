@@ -56,7 +56,7 @@ class CommandLineTest : public ::testing::Test {
   TempDir dir_;
 };
 
-std::string text(const FieldValues& values) { return render(values.all(), Layout::Text); }
+std::string text(const FieldValues& values) { return render(all(values), Layout::Text); }
 
 TEST_F(CommandLineTest, RootfsBaseChoosesTheImage) {
   const std::string root = path("root");
@@ -118,7 +118,7 @@ TEST_F(CommandLineTest, NvmemOptionNamesTheImage) {
       {"a path that is also an option",
        {"--nvmem", "--json"},
        std::nullopt,
-       report(render(values_b_with_serial("0000000007").all(), Layout::JsonObject))},
+       report(render(all(values_b_with_serial("0000000007")), Layout::JsonObject))},
       {"a path that is also a selector",
        {"--nvmem", "cpu_id"},
        std::nullopt,

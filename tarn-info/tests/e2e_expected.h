@@ -22,33 +22,21 @@ struct Entry {
   std::string value;
 };
 
-// The five fields of one image, in the default report order.
-struct FieldValues {
-  std::string cpu_id, reg_id, hw_variant, serial_num, mac_addr;
+// The five entries of one image, in the default report order.
+inline std::vector<Entry> all(const FieldValues& values) {
+  return {{"cpu_id", values.cpu_id},
+          {"reg_id", values.reg_id},
+          {"hw_variant", values.hw_variant},
+          {"serial_num", values.serial_num},
+          {"mac_addr", values.mac_addr}};
+}
 
-  std::vector<Entry> all() const {
-    return {{"cpu_id", cpu_id},
-            {"reg_id", reg_id},
-            {"hw_variant", hw_variant},
-            {"serial_num", serial_num},
-            {"mac_addr", mac_addr}};
+inline Entry entry(const FieldValues& values, std::string_view key) {
+  for (Entry& e : all(values)) {
+    if (e.key == key) return e;
   }
-  Entry entry(std::string_view key) const {
-    for (Entry& e : all()) {
-      if (e.key == key) return e;
-    }
-    return {std::string(key), "<no such field>"};
-  }
-};
-
-inline const FieldValues kValuesA = {"070605040b0a0908", "9b9a99989f9e9d9c", "42918", "2745344416",
-                                     "8b:8a:89:88:8d:8c"};
-inline const FieldValues kValuesB = {"0000000112345678", "00000000ffffffff", "0007", "0000012345",
-                                     "00:12:34:56:78:9a"};
-inline const FieldValues kValuesC = {"ffffffffffffffff", "ffffffffffffffff", "65535", "4294967295",
-                                     "ff:ff:ff:ff:ff:ff"};
-inline const FieldValues kValuesD = {"0000000000000000", "0000000000000000", "0000", "0000000000",
-                                     "00:00:00:00:00:00"};
+  return {std::string(key), "<no such field>"};
+}
 
 // Image B with another serial number, so that several images in one test
 // tell by their report which one was read.

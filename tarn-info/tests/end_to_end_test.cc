@@ -13,9 +13,7 @@ TEST(EndToEnd, DefaultLayoutOnImageB) {
   TempDir dir;
   const std::string image = dir.write_file("fuses.bin", image_bytes(image_b()));
   const ToolOutcome outcome = run_tool({.args = {"--nvmem", image}});
-  EXPECT_EQ(outcome.out,
-            "cpu_id: 0000000112345678\nreg_id: 00000000ffffffff\nhw_variant: 0007\n"
-            "serial_num: 0000012345\nmac_addr: 00:12:34:56:78:9a\n");
+  EXPECT_EQ(outcome.out, kImageBText);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.exit_status, 0);
 }
@@ -39,23 +37,15 @@ TEST(EndToEndLayouts, ImageBInEveryLayout) {
     std::vector<std::string> args;
     std::string out;
   };
-  const std::string object =
-      "{\n  \"cpu_id\": \"0000000112345678\",\n  \"reg_id\": \"00000000ffffffff\",\n"
-      "  \"hw_variant\": \"0007\",\n  \"serial_num\": \"0000012345\",\n"
-      "  \"mac_addr\": \"00:12:34:56:78:9a\"\n}\n";
-  const std::string array =
-      "[\n  \"0000000112345678\",\n  \"00000000ffffffff\",\n  \"0007\",\n  \"0000012345\",\n"
-      "  \"00:12:34:56:78:9a\"\n]\n";
+  const std::string& object = kImageBJsonObject;
+  const std::string& array = kImageBJsonArray;
   const Case cases[] = {
-      {{},
-       "cpu_id: 0000000112345678\nreg_id: 00000000ffffffff\nhw_variant: 0007\n"
-       "serial_num: 0000012345\nmac_addr: 00:12:34:56:78:9a\n"},
-      {{"--plain"}, "0000000112345678\n00000000ffffffff\n0007\n0000012345\n00:12:34:56:78:9a\n"},
+      {{}, kImageBText},
+      {{"--plain"}, kImageBPlain},
       {{"--json"}, object},
       {{"--json", "--plain"}, array},
       {{"--plain", "--json"}, array},
-      {{"--plain", "--plain"},
-       "0000000112345678\n00000000ffffffff\n0007\n0000012345\n00:12:34:56:78:9a\n"},
+      {{"--plain", "--plain"}, kImageBPlain},
       {{"--json", "--json"}, object},
   };
   for (const Case& c : cases) {
@@ -79,7 +69,7 @@ TEST(EndToEndLayouts, EveryImageInEveryLayout) {
   for (const Case& c : cases) {
     for (const Layout layout : kLayouts) {
       SCOPED_TRACE(std::string(c.name) + ", " + layout_name(layout));
-      expect_outcome(run_on(c.image, layout_flags(layout)), report(render(c.values.all(), layout)));
+      expect_outcome(run_on(c.image, layout_flags(layout)), report(render(all(c.values), layout)));
     }
   }
 }
@@ -119,7 +109,7 @@ TEST(EndToEndLayouts, SelectedEntriesInEveryLayout) {
 // text many buffer growths.
 TEST(EndToEndLayouts, TwentyThousandSelectors) {
   constexpr std::size_t kCount = 20000;
-  const std::vector<Entry> five = kValuesA.all();
+  const std::vector<Entry> five = all(kValuesA);
   std::vector<std::string> selectors;
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < kCount; ++i) {

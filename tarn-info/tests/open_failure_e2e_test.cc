@@ -172,7 +172,7 @@ TEST(OpenFailure, PermissionDenied) {
     return diagnostic(open_failure_line("PermissionDenied", kPermissionDenied, shown));
   };
   const Case cases[] = {
-      {"readable by all", base + "open.bin", report(render(kValuesB.all(), Layout::Text))},
+      {"readable by all", base + "open.bin", report(render(all(kValuesB), Layout::Text))},
       {"mode 0000", base + "locked.bin", denied(base + "locked.bin")},
       {"mode 0000, relative", "locked.bin", denied(base + "locked.bin")},
       {"mode 0200", base + "write-only.bin", denied(base + "write-only.bin")},

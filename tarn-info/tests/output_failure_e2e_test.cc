@@ -29,7 +29,7 @@ TEST(OutputFailure, StandardDescriptors) {
     ToolInvocation invocation;
     Expected want;
   };
-  const std::string text = render(kValuesB.all(), Layout::Text);
+  const std::string text = render(all(kValuesB), Layout::Text);
   const Case cases[] = {
       {"stdout closed",
        {.args = {"--nvmem", image}, .stdout_target = StdoutTarget::Closed},
@@ -73,6 +73,9 @@ TEST(OutputFailure, StandardDescriptors) {
       // Neither the diagnostic nor the word about the failure can be written.
       {"stderr /dev/full, failing read",
        {.args = {"--nvmem", missing}, .stderr_target = StderrTarget::DevFull},
+       {"", "", 101}},
+      {"stderr /dev/full, usage error",
+       {.args = {"--nvmem"}, .stderr_target = StderrTarget::DevFull},
        {"", "", 101}},
       {"stderr /dev/full, report",
        {.args = {"--nvmem", image}, .stderr_target = StderrTarget::DevFull},

@@ -1,15 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
+#include <cerrno>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_expected.h"
@@ -48,7 +48,7 @@ TEST(ReadImage, TakesTheFirst256Bytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_outcome(run_on_path(c.path, dir.path()), report(render(c.values.all(), Layout::Text)));
+    expect_outcome(run_on_path(c.path, dir.path()), report(render(all(c.values), Layout::Text)));
   }
 }
 
@@ -78,45 +78,64 @@ TEST(ReadImage, ReadFailuresAreShownAsTheSystemGaveThem) {
 
 // Feeds a FIFO in pieces, the way a slow driver hands out its data. Waits
 // for the reader to open the FIFO, writes each piece after a pause, then
-// closes it or keeps it open until the test is done.
+// closes it or keeps it open until the test is done. The writer is a process
+// of its own, not a thread: run_tool forks the tool, and a fork while another
+// thread runs can hang under qemu-user, where the cross suites run.
 class FifoWriter {
  public:
-  FifoWriter(std::string path, std::vector<std::string> pieces, bool keep_open)
-      : path_(std::move(path)),
-        thread_([this, pieces = std::move(pieces), keep_open] { feed(pieces, keep_open); }) {}
+  FifoWriter(const std::string& path, const std::vector<std::string>& pieces, bool keep_open)
+      : path_(path) {
+    int done[2];
+    if (pipe2(done, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(done[1]);
+      feed(pieces, keep_open, done[0]);
+      _exit(0);
+    }
+    close(done[0]);
+    done_ = done[1];
+  }
 
   ~FifoWriter() {
-    done_.set_value();
+    // Tells a writer that keeps the FIFO open that the test is done.
+    if (done_ >= 0) close(done_);
     // Should the tool never have opened the FIFO, the writer still waits in
     // open(); a reader of our own lets it through.
     const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    thread_.join();
+    if (pid_ > 0) {
+      int status = 0;
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
     if (reader >= 0) close(reader);
   }
 
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
  private:
-  void feed(const std::vector<std::string>& pieces, bool keep_open) {
-    // A reader that left early must not kill the test with SIGPIPE.
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  void feed(const std::vector<std::string>& pieces, bool keep_open, int done) const {
+    // A reader that left early must not end the writer with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
     for (const std::string& piece : pieces) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      usleep(20 * 1000);
       if (write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) break;
     }
     // Bounded, so that a tool waiting for the end of the file cannot hang
-    // the suite.
-    if (keep_open) done_future_.wait_for(std::chrono::seconds(5));
+    // the suite: the test closing its end of `done` ends the wait.
+    if (keep_open) {
+      pollfd until_done = {done, POLLIN, 0};
+      poll(&until_done, 1, 5000);
+    }
     close(fd);
   }
 
   std::string path_;
-  std::promise<void> done_;
-  std::shared_future<void> done_future_ = done_.get_future().share();
-  std::thread thread_;
+  pid_t pid_ = -1;
+  int done_ = -1;
 };
 
 TEST(ReadImage, FifoFedInShortWrites) {
@@ -131,15 +150,15 @@ TEST(ReadImage, FifoFedInShortWrites) {
       {"256 bytes, writer stays",
        {image.substr(0, 100), image.substr(100, 100), image.substr(200)},
        true,
-       report(render(kValuesB.all(), Layout::Text))},
+       report(render(all(kValuesB), Layout::Text))},
       {"256 bytes, writer leaves",
        {image.substr(0, 100), image.substr(100, 100), image.substr(200)},
        false,
-       report(render(kValuesB.all(), Layout::Text))},
+       report(render(all(kValuesB), Layout::Text))},
       {"256 bytes a byte at a time at the end",
        {image.substr(0, 254), image.substr(254, 1), image.substr(255)},
        true,
-       report(render(kValuesB.all(), Layout::Text))},
+       report(render(all(kValuesB), Layout::Text))},
       {"200 bytes, then the end",
        {image.substr(0, 100), image.substr(100, 100)},
        false,

@@ -7,16 +7,13 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "nvmem/field.h"
 #include "nvmem/fuse_image.h"
 #include "nvmem/nvmem_error.h"
 #include "nvmem/report.h"
-#include "nvmem/result.h"
 
 namespace tarn {
-
-// A 4-byte group read little-endian; fails unless the group is 4 bytes long.
-Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group);
 
 Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field);
 

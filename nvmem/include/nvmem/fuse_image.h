@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/result.h"
+#include "base/sys_calls.h"
 #include "nvmem/nvmem_error.h"
-#include "nvmem/result.h"
-#include "nvmem/sys_calls.h"
 
 namespace tarn {
 
@@ -24,7 +24,6 @@ struct FuseImage {
 // Opens `path` read-only, reads exactly its first 256 bytes and closes it.
 // An open failure names the path (made absolute for a relative one); a read
 // failure is passed on as the system reported it.
-Result<FuseImage, NvmemError> read_fuse_image(std::string_view path,
-                                              SysCalls& sys = real_sys_calls());
+Result<FuseImage, NvmemError> read_fuse_image(std::string_view path, SysCalls& sys);
 
 }  // namespace tarn

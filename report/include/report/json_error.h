@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "nvmem/io_error.h"
+#include "base/io_error.h"
 
 namespace tarn {
 

@@ -4,10 +4,10 @@
 
 #include <variant>
 
-#include "nvmem/io_error.h"
+#include "base/io_error.h"
+#include "base/result.h"
+#include "base/sys_calls.h"
 #include "nvmem/report.h"
-#include "nvmem/result.h"
-#include "nvmem/sys_calls.h"
 #include "report/json_error.h"
 
 namespace tarn {
@@ -23,7 +23,6 @@ using WriteReportError = std::variant<JsonError, OutputFailure>;
 // Writes the report to `fd` in one print operation: a text layout, or the
 // JSON text and one line end when `json` is set. When the JSON text cannot be
 // made, nothing is written.
-Result<void, WriteReportError> write_report(const Report& report, bool json,
-                                            SysCalls& sys = real_sys_calls(), int fd = 1);
+Result<void, WriteReportError> write_report(const Report& report, bool json, SysCalls& sys, int fd);
 
 }  // namespace tarn

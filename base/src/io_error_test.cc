@@ -1,13 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/io_error.h"
+#include "base/io_error.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "nvmem/nvmem_error.h"
-#include "nvmem/system_message.h"
+#include "system_message.h"
 
 namespace tarn {
 namespace {
@@ -53,15 +52,6 @@ TEST(IoError, DescriptionsAndPlainMessagesOfEachForm) {
 
 TEST(IoError, OsFormLooksItsTextUpFromTheNumber) {
   EXPECT_EQ(IoError::from_code(ENOENT).plain_message(), system_message(ENOENT) + " (os error 2)");
-}
-
-TEST(NvmemError, WrapsItsCauseInItsOwnName) {
-  std::string text;
-  NvmemError::read_file(IoError::from_kind(IoErrorKind::Other)).describe(text);
-  EXPECT_EQ(text, "ReadFile(Kind(Other))");
-  text.clear();
-  NvmemError::decode_bytes(TryFromSliceError{}).describe(text);
-  EXPECT_EQ(text, "DecodeBytes(TryFromSliceError(()))");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/system_message.h"
+#include "system_message.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "report/json_buffer.h"
+#include "json_buffer.h"
 
 namespace tarn {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Character properties from the Unicode Character Database that the quoted
 // form of a text needs. The table behind them is generated; see
-// nvmem/tools/gen_unicode_tables.py.
+// base/tools/gen_unicode_tables.py.
 #pragma once
 
 namespace tarn {

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/quote.h"
+#include "base/quote.h"
 
 #include <cstddef>
 
-#include "nvmem/unicode_tables.h"
-#include "nvmem/utf8.h"
+#include "base/utf8.h"
+#include "unicode_tables.h"
 
 namespace tarn {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "nvmem/io_error.h"
+#include "base/io_error.h"
+#include "base/result.h"
+#include "json_buffer.h"
 #include "nvmem/report.h"
-#include "nvmem/result.h"
-#include "report/json_buffer.h"
 #include "report/json_error.h"
 
 namespace tarn {

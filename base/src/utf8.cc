@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/utf8.h"
+#include "base/utf8.h"
 
 namespace tarn {
 namespace {

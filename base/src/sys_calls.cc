@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/sys_calls.h"
+#include "base/sys_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "nvmem/io_error_kind.h"
+#include "base/io_error_kind.h"
 
 namespace tarn {
 

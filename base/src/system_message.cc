@@ -12,8 +12,8 @@
 
 #include <utility>
 
-#include "nvmem/system_message.h"
-#include "nvmem/utf8.h"
+#include "base/utf8.h"
+#include "system_message.h"
 
 namespace tarn {
 namespace {

@@ -1,9 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
 // A value or an error, returned and never thrown. A Result must be looked at:
-// dropping one on the floor is a compile-time warning.
+// dropping one on the floor is a compile-time warning. Taking the value of a
+// failed Result, or the error of a successful one, is a fault in the caller:
+// builds without NDEBUG (Debug, the sanitizer builds, the fuzz targets) stop
+// on it at once instead of reading a variant member that is not there.
 #pragma once
 
+#include <cassert>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -33,10 +37,22 @@ class [[nodiscard]] Result {
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  const T& value() const { return *std::get_if<0>(&state_); }
-  T& value() { return *std::get_if<0>(&state_); }
-  const E& error() const { return *std::get_if<1>(&state_); }
-  E& error() { return *std::get_if<1>(&state_); }
+  const T& value() const {
+    assert(ok() && "value() of a failed Result");
+    return *std::get_if<0>(&state_);
+  }
+  T& value() {
+    assert(ok() && "value() of a failed Result");
+    return *std::get_if<0>(&state_);
+  }
+  const E& error() const {
+    assert(!ok() && "error() of a successful Result");
+    return *std::get_if<1>(&state_);
+  }
+  E& error() {
+    assert(!ok() && "error() of a successful Result");
+    return *std::get_if<1>(&state_);
+  }
 
   T take_value() { return std::move(value()); }
   E take_error() { return std::move(error()); }
@@ -55,9 +71,15 @@ class [[nodiscard]] Result<void, E> {
   bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
 
-  const E& error() const { return *error_; }
-  E& error() { return *error_; }
-  E take_error() { return std::move(*error_); }
+  const E& error() const {
+    assert(!ok() && "error() of a successful Result");
+    return *error_;
+  }
+  E& error() {
+    assert(!ok() && "error() of a successful Result");
+    return *error_;
+  }
+  E take_error() { return std::move(error()); }
 
  private:
   std::optional<E> error_;

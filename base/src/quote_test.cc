@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/quote.h"
+#include "base/quote.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "nvmem/utf8.h"
+#include "base/utf8.h"
 
 namespace tarn {
 namespace {

@@ -22,7 +22,6 @@ class JsonBuffer {
   void append(char byte);
 
   std::string_view view() const { return std::string_view(data_.get(), size_); }
-  std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
 
  private:

@@ -1,24 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// Writing to a descriptor: every byte handed to the system before the call
-// returns, interrupted and short writes completed, the first real failure
-// given back.
+// Standard output for the text layouts: small pieces gathered and handed to
+// the system in blocks, so the report streams out without being built whole.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "nvmem/io_error.h"
-#include "nvmem/result.h"
-#include "nvmem/sys_calls.h"
-#include "report/render.h"
+#include "base/io_error.h"
+#include "base/result.h"
+#include "base/sys_calls.h"
+#include "render.h"
 
 namespace tarn {
 
-Result<void, IoError> write_all(SysCalls& sys, int fd, std::string_view bytes);
-
-// Gathers small pieces and hands them to the system in blocks; flush() ends
-// the print operation.
+// flush() ends the print operation.
 class BufferedFdSink final : public TextSink {
  public:
   static constexpr std::size_t kBufferSize = 4096;

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "nvmem/sys_calls.h"
+#include "base/io_error.h"
+#include "base/result.h"
+#include "base/sys_calls.h"
 
 namespace tarn::testing {
 
@@ -55,6 +57,19 @@ class Script {
   Step rest_;
 };
 
+// One byte per call, each call interrupted once first: the most a caller
+// can be asked to repeat for `count` bytes.
+inline Script single_bytes_each_interrupted_first(std::size_t count) {
+  Script script;
+  for (std::size_t i = 0; i < count; ++i) script.then(Step::fail(EINTR)).then(Step::at_most(1));
+  return script;
+}
+
+// The failure's short text, or nothing for a success.
+inline std::string plain_message_of(const Result<void, IoError>& result) {
+  return result.ok() ? "" : result.error().plain_message();
+}
+
 class FakeSysCalls final : public SysCalls {
  public:
   FakeSysCalls() = default;
@@ -82,6 +97,8 @@ class FakeSysCalls final : public SysCalls {
   int read_calls() const { return read_calls_; }
   int write_calls() const { return write_calls_; }
   int close_calls() const { return close_calls_; }
+  // The buffer size of each getcwd call, in order.
+  const std::vector<std::size_t>& getcwd_sizes() const { return getcwd_sizes_; }
 
   int open(const char* path, int flags, unsigned mode) override {
     ++open_calls_;
@@ -122,6 +139,7 @@ class FakeSysCalls final : public SysCalls {
   }
 
   char* getcwd(char* buffer, std::size_t size) override {
+    getcwd_sizes_.push_back(size);
     const Step step = getcwds.next();
     if (step.error != 0) {
       errno = step.error;
@@ -140,6 +158,7 @@ class FakeSysCalls final : public SysCalls {
   }
 
   std::map<int, std::string> captured_;
+  std::vector<std::size_t> getcwd_sizes_;
   std::set<int> open_;
   int stray_closes_ = 0;
   int open_calls_ = 0;

@@ -4,6 +4,7 @@
 // diagnostic prints and a plain message for people.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -53,7 +54,9 @@ enum class IoErrorKind : std::uint8_t {
   Uncategorized,
 };
 
-inline constexpr int kIoErrorKindCount = 41;
+// Uncategorized is the last kind; the texts' table is checked against this.
+inline constexpr std::size_t kIoErrorKindCount =
+    static_cast<std::size_t>(IoErrorKind::Uncategorized) + 1;
 
 // The kind's name exactly as the diagnostic line prints it ("NotFound").
 std::string_view kind_name(IoErrorKind kind);

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "nvmem/io_error.h"
+#include "base/io_error.h"
 
-#include "nvmem/decimal.h"
-#include "nvmem/quote.h"
-#include "nvmem/system_message.h"
+#include "base/decimal.h"
+#include "base/quote.h"
+#include "system_message.h"
 
 namespace tarn {
 
