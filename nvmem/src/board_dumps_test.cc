@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/sys_calls.h"
 #include "nvmem/decode.h"
 #include "nvmem/field.h"
 #include "nvmem/fuse_image.h"
@@ -43,7 +44,7 @@ TEST(BoardDumps, DecodeToTheReportsWrittenBesideThem) {
     const std::string expected = contents_of(boards_dir() + board + ".txt");
     ASSERT_FALSE(expected.empty()) << "no expected report in " << boards_dir();
 
-    auto image = read_fuse_image(boards_dir() + board + ".bin");
+    auto image = read_fuse_image(boards_dir() + board + ".bin", real_sys_calls());
     ASSERT_TRUE(image.ok()) << [&] {
       std::string description;
       image.error().describe(description);
