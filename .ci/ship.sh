@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip
+sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 started=$SECONDS
