@@ -149,6 +149,14 @@ if(TARN_STATIC)
     COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
+# File checks only: they run on the build machine in cross builds as well.
+if(BUILD_TESTING)
+  add_test(NAME recipes_agree_with_tree
+    COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
+  add_test(NAME debian_changelog_generator
+    COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarn-info)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
