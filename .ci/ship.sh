@@ -3,11 +3,12 @@
 # SPDX-License-Identifier: MIT
 # What ships: every test on arm64 and armhf under qemu-user, the static
 # release binaries and Debian packages for amd64, arm64 and armhf, checks of
-# the packages, and a reproducibility check of the native release.
+# the packages (lintian among them), builds as Yocto and Buildroot make them,
+# and a reproducibility check of the native release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip
+sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian make
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 started=$SECONDS
@@ -55,6 +56,9 @@ for package in "${packages[@]}"; do
     dpkg-deb -c "$package"
 done
 bash packaging/deb_test.sh "${packages[@]}"
+
+phase "builds as Yocto's cmake.bbclass and Buildroot's pkg-cmake run them"
+sh packaging/distro_build_test.sh
 
 phase "reproducibility"
 bash packaging/reproducible_check.sh

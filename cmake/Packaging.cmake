@@ -2,24 +2,105 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts beside the binary, and the Debian package CPack
 # makes of it (`cpack` in the build folder, after the build).
+#
+# A plain installation (distributions' build systems, `cmake --install`) gets
+# the binary, the manual page and the bash completion. The files only a
+# Debian package wants (copyright, changelog, README, lintian overrides) are
+# in the install component "debian", left out of a plain installation and
+# added by CPack.
 
-# The manual page, compressed the way man-db looks for it. gzip -n leaves the
-# name and time stamp out of the header, so the bytes depend on the page only.
-find_program(TARN_GZIP gzip REQUIRED)
+set(_tarn_packaging_dir "${PROJECT_BINARY_DIR}/packaging")
+set(_tarn_scripts "${PROJECT_SOURCE_DIR}/packaging")
+file(MAKE_DIRECTORY "${_tarn_packaging_dir}")
+
+set(TARN_PACKAGE_MAINTAINER "tarn-info developers <tarn-info@example.org>" CACHE STRING
+  "Maintainer field of the package and signature of its changelog, as 'Name <address>' (the default is a placeholder)")
+set(TARN_PACKAGE_HOMEPAGE "" CACHE STRING
+  "Homepage field of the package (empty: no such field)")
+option(TARN_INSTALL_MAN_PAGE "Install the manual page, compressed with gzip" ON)
+
+# The manual page carries the project version and the date of the sources in
+# its .TH line; the page in docs/ holds placeholders for them. Written on every
+# build (it takes no time), so that the lint test always has it.
 set(_tarn_man_page "${PROJECT_BINARY_DIR}/man/tarn-info.1")
 add_custom_command(
-  OUTPUT "${_tarn_man_page}.gz"
-  COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/docs/tarn-info.1" "${_tarn_man_page}"
-  COMMAND "${TARN_GZIP}" -9 -n -f "${_tarn_man_page}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/docs/tarn-info.1"
-  COMMENT "Compressing the manual page"
+  OUTPUT "${_tarn_man_page}"
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}/docs/tarn-info.1"
+    "-DOUTPUT=${_tarn_man_page}" "-DVERSION=${PROJECT_VERSION}" "-DEPOCH=${TARN_SOURCE_DATE_EPOCH}"
+    -P "${_tarn_scripts}/man_page.cmake"
+  DEPENDS "${PROJECT_SOURCE_DIR}/docs/tarn-info.1" "${_tarn_scripts}/man_page.cmake"
+  COMMENT "Writing the manual page"
   VERBATIM)
-add_custom_target(tarn_man_page ALL DEPENDS "${_tarn_man_page}.gz")
-install(FILES "${_tarn_man_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+set(_tarn_doc_outputs "${_tarn_man_page}")
+
+# The Debian changelog, made from CHANGELOG.md.
+set(_tarn_changelog "${_tarn_packaging_dir}/changelog")
+add_custom_command(
+  OUTPUT "${_tarn_changelog}"
+  COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+    "-DOUTPUT=${_tarn_changelog}" "-DPACKAGE=tarn-info" "-DVERSION=${PROJECT_VERSION}"
+    "-DMAINTAINER=${TARN_PACKAGE_MAINTAINER}" "-DEPOCH=${TARN_SOURCE_DATE_EPOCH}"
+    -P "${_tarn_scripts}/debian_changelog.cmake"
+  DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${_tarn_scripts}/debian_changelog.cmake"
+  COMMENT "Writing the Debian changelog"
+  VERBATIM)
+
+# Compressed the way man-db and Debian policy expect them. gzip -n leaves the
+# name and time stamp out of the header, so the bytes depend on the text only.
+# Only the compressed files need gzip, so a build that installs no manual page
+# (Buildroot drops them anyway) configures without it.
+if(TARN_INSTALL_MAN_PAGE)
+  find_program(TARN_GZIP gzip REQUIRED)
+  foreach(_tarn_plain IN ITEMS "${_tarn_man_page}" "${_tarn_changelog}")
+    add_custom_command(
+      OUTPUT "${_tarn_plain}.gz"
+      COMMAND "${TARN_GZIP}" -9 -n -k -f "${_tarn_plain}"
+      DEPENDS "${_tarn_plain}"
+      VERBATIM)
+    list(APPEND _tarn_doc_outputs "${_tarn_plain}.gz")
+  endforeach()
+  install(FILES "${_tarn_man_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${_tarn_changelog}.gz"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
+else()
+  message(STATUS "No manual page: packages made with cpack lack it and the changelog")
+endif()
+
+# The copyright file, in Debian's machine-readable format, with the licence
+# texts of LICENSES/.
+set(_tarn_copyright "${_tarn_packaging_dir}/copyright")
+add_custom_command(
+  OUTPUT "${_tarn_copyright}"
+  COMMAND "${CMAKE_COMMAND}" "-DTEMPLATE=${_tarn_scripts}/debian/copyright.in"
+    "-DLICENSES=${PROJECT_SOURCE_DIR}/LICENSES" "-DOUTPUT=${_tarn_copyright}"
+    -P "${_tarn_scripts}/debian_copyright.cmake"
+  DEPENDS "${_tarn_scripts}/debian/copyright.in" "${_tarn_scripts}/debian_copyright.cmake"
+    "${PROJECT_SOURCE_DIR}/LICENSES/MIT.txt" "${PROJECT_SOURCE_DIR}/LICENSES/Unicode-DFS-2015.txt"
+  COMMENT "Writing the Debian copyright file"
+  VERBATIM)
+list(APPEND _tarn_doc_outputs "${_tarn_copyright}")
+add_custom_target(tarn_docs ALL DEPENDS ${_tarn_doc_outputs})
+
+install(FILES "${_tarn_copyright}" "${PROJECT_SOURCE_DIR}/README.md"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
 
 # bash-completion loads completions on demand from this folder.
 install(FILES "${PROJECT_SOURCE_DIR}/completion/tarn-info"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+
+# Stripping (`cmake --install --strip`, and CPack) also drops the compilers'
+# version notes in .comment, which say nothing about the program: `strip`
+# alone keeps them. Yocto and Debian's dh_strip remove them the same way.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    set(_binary \"${CMAKE_INSTALL_BINDIR}/tarn-info\")
+    if(NOT IS_ABSOLUTE \"\${_binary}\")
+      set(_binary \"\${CMAKE_INSTALL_PREFIX}/\${_binary}\")
+    endif()
+    execute_process(
+      COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\$ENV{DESTDIR}\${_binary}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 # Debian architecture of the machine the binary runs on, not of the build
 # machine. 32-bit ARM splits by floating point calling convention.
@@ -47,13 +128,39 @@ else()
 endif()
 set(TARN_DEB_ARCHITECTURE "${_tarn_deb_arch}" CACHE STRING "Debian architecture of the package")
 
-set(TARN_PACKAGE_MAINTAINER "tarn-info developers <tarn-info@example.org>" CACHE STRING
-  "Maintainer field of the package")
+# The static binary carries the C library and the C++ runtime inside it. Debian
+# names the sources of such code in Built-Using (policy 7.8), worked out after
+# each link from the link map. The choice of a static binary is explained in
+# the lintian override that goes with it.
+set(_tarn_built_using "${_tarn_packaging_dir}/built-using")
+if(TARN_STATIC)
+  set(_tarn_map "${_tarn_packaging_dir}/tarn-info.map")
+  target_link_options(tarn-info PRIVATE "LINKER:-Map=${_tarn_map}")
+  add_custom_command(
+    OUTPUT "${_tarn_built_using}"
+    COMMAND "${CMAKE_COMMAND}" "-DMAP=${_tarn_map}" "-DOUTPUT=${_tarn_built_using}"
+      -P "${_tarn_scripts}/built_using.cmake"
+    DEPENDS tarn-info "${_tarn_scripts}/built_using.cmake"
+    COMMENT "Working out Built-Using from the link map"
+    VERBATIM)
+  add_custom_target(tarn_built_using ALL DEPENDS "${_tarn_built_using}")
+  install(FILES "${_tarn_scripts}/debian/lintian-overrides"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tarn-info
+    COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+# File checks only: they run on the build machine in cross builds as well.
+if(BUILD_TESTING)
+  add_test(NAME recipes_agree_with_tree
+    COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
+  add_test(NAME debian_changelog_generator
+    COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarn-info)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board identity reader for NXP i.MX OCOTP fuses")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tarn-info reads the identity of a board built on an NXP i.MX chip (CPU id,\n"
   "register id, hardware variant, serial number and MAC address) from the\n"
@@ -61,11 +168,20 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "values or JSON.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# One package holding the plain installation and the Debian files.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_NAME tarn-info)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TARN_DEB_ARCHITECTURE}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARN_PACKAGE_MAINTAINER}")
+if(TARN_PACKAGE_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARN_PACKAGE_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The static binary needs nothing; a dynamic one needs whatever the libraries
 # it links against are packaged as on the build machine.
 if(TARN_STATIC)
@@ -75,13 +191,43 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
-# Time stamps inside the package: SOURCE_DATE_EPOCH as cpack finds it, else
-# the one worked out at configure time.
+# Files under /etc that other parts of the tree install, each added with
+# set_property(GLOBAL APPEND PROPERTY TARN_DEB_CONFFILES /etc/...), become the
+# package's conffiles, so that dpkg keeps a board's own edits on upgrade.
+get_property(_tarn_conffiles GLOBAL PROPERTY TARN_DEB_CONFFILES)
+if(_tarn_conffiles)
+  list(REMOVE_DUPLICATES _tarn_conffiles)
+  list(SORT _tarn_conffiles)
+  foreach(_tarn_conffile IN LISTS _tarn_conffiles)
+    if(NOT _tarn_conffile MATCHES "^/etc/")
+      message(FATAL_ERROR "TARN_DEB_CONFFILES: '${_tarn_conffile}' is not an absolute path below /etc")
+    endif()
+  endforeach()
+  list(JOIN _tarn_conffiles "\n" _tarn_conffile_lines)
+  file(WRITE "${_tarn_packaging_dir}/conffiles" "${_tarn_conffile_lines}\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/conffiles")
+else()
+  file(REMOVE "${_tarn_packaging_dir}/conffiles")
+endif()
+
+# Read by cpack when it starts, after the build. Time stamps inside the
+# package: SOURCE_DATE_EPOCH as cpack finds it, else the one worked out at
+# configure time. Built-Using: CPack's DEB generator has no variable for it,
+# so the field goes in on a line of its own after the Source field.
 set(_tarn_cpack_options "${PROJECT_BINARY_DIR}/TarnCPackOptions.cmake")
 file(WRITE "${_tarn_cpack_options}"
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
   "  set(ENV{SOURCE_DATE_EPOCH} \"${TARN_SOURCE_DATE_EPOCH}\")\n"
-  "endif()\n")
+  "endif()\n"
+  "set(CPACK_DEBIAN_PACKAGE_SOURCE tarn-info)\n")
+if(TARN_STATIC)
+  file(APPEND "${_tarn_cpack_options}"
+    "file(READ \"${_tarn_built_using}\" _built_using)\n"
+    "if(NOT _built_using MATCHES \"^[^\\n]+$\")\n"
+    "  message(FATAL_ERROR \"${_tarn_built_using}: no Built-Using for the static binary (see the build's warnings)\")\n"
+    "endif()\n"
+    "string(APPEND CPACK_DEBIAN_PACKAGE_SOURCE \"\\nBuilt-Using: \${_built_using}\")\n")
+endif()
 set(CPACK_PROJECT_CONFIG_FILE "${_tarn_cpack_options}")
 
 include(CPack)

@@ -2,16 +2,43 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # Checks tarn-info Debian packages as a board would receive them: unpacks each
-# with dpkg-deb, checks the control fields, that exactly the binary, the
-# manual page and the bash completion are inside and match the sources, that
-# the binary is built for the package's architecture, and runs the packaged
-# binary (under qemu-user for ARM) on the sample root file system.
-# Usage: deb_test.sh PACKAGE.deb...   Needs dpkg-deb, file, gzip, qemu-user.
+# with dpkg-deb, checks the control fields (Built-Using included), that
+# exactly the expected files are inside and match the sources (the manual
+# page with this version in its footer, the changelog made from CHANGELOG.md,
+# the copyright file with the licences of LICENSES/), that the binary is built
+# for the package's architecture and carries no .comment section, runs the
+# packaged binary (under qemu-user for ARM) on the sample root file system,
+# and runs lintian, which must report no error and no warning.
+# Usage: deb_test.sh PACKAGE.deb...
+# Needs dpkg-deb, dpkg-parsechangelog (dpkg-dev), file, gzip, readelf,
+# lintian, qemu-user.
 set -uo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 1
+project_version=$(sh "$root/packaging/project_version.sh" "$root") || exit 1
 expected_report=$'cpu_id: 2a1f09c45d3b7e16\nreg_id: 000013a78e2f4c51\nhw_variant: 0258\nserial_num: 0020481163\nmac_addr: 00:04:9f:07:b2:e1\n'
-expected_files=$'etc/ansible/facts.d/tarn_info.fact\netc/default/tarn-info\nusr/bin/tarn-info\nusr/lib/systemd/system/tarn-info-hostname.service\nusr/lib/systemd/system/tarn-info-textfile.service\nusr/lib/tarn-info/prometheus-textfile\nusr/lib/tarn-info/rauc-system-info\nusr/lib/tarn-info/set-hostname\nusr/share/bash-completion/completions/tarn-info\nusr/share/doc/tarn-info/examples/mender-device-identity\nusr/share/doc/tarn-info/integrations.md\nusr/share/man/man1/tarn-info.1.gz\nusr/share/mender/inventory/mender-inventory-tarn-info'
+# Sorted as `sort` sorts in the C locale; the override only in packages of
+# the static binary.
+expected_files=(
+    etc/ansible/facts.d/tarn_info.fact
+    etc/default/tarn-info
+    usr/bin/tarn-info
+    usr/lib/systemd/system/tarn-info-hostname.service
+    usr/lib/systemd/system/tarn-info-textfile.service
+    usr/lib/tarn-info/prometheus-textfile
+    usr/lib/tarn-info/rauc-system-info
+    usr/lib/tarn-info/set-hostname
+    usr/share/bash-completion/completions/tarn-info
+    usr/share/doc/tarn-info/README.md
+    usr/share/doc/tarn-info/changelog.gz
+    usr/share/doc/tarn-info/copyright
+    usr/share/doc/tarn-info/examples/mender-device-identity
+    usr/share/doc/tarn-info/integrations.md
+    usr/share/lintian/overrides/tarn-info
+    usr/share/man/man1/tarn-info.1.gz
+    usr/share/mender/inventory/mender-inventory-tarn-info
+)
+export LC_ALL=C
 
 if (($# == 0)); then
     echo "usage: $0 PACKAGE.deb..." >&2
@@ -47,11 +74,41 @@ launcher_of() {
     esac
 }
 
+# Source packages and versions recorded on this machine, one a line: the
+# source of each installed package, and what each names in Built-Using.
+recorded_sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version})\n${Built-Using}\n' |
+    tr ',' '\n' | sed 's/^ *//' | sort -u)
+
+check_built_using() {
+    local field=$1 static=$2 entry name version names=""
+    if [[ $static == no ]]; then
+        [[ -z $field ]] || fail "dynamically linked binary, yet Built-Using is '$field'"
+        return
+    fi
+    local -a entries
+    IFS=, read -ra entries <<<"$field"
+    for entry in "${entries[@]}"; do
+        entry=${entry# }
+        if [[ ! $entry =~ ^([a-z0-9][a-z0-9+.-]+)\ \(=\ ([^\ \)]+)\)$ ]]; then
+            fail "Built-Using entry '$entry' is not 'source (= version)'"
+            continue
+        fi
+        name=${BASH_REMATCH[1]}
+        version=${BASH_REMATCH[2]}
+        names+=" $name"
+        grep -qxF -- "$name (= $version)" <<<"$recorded_sources" ||
+            fail "Built-Using names $name $version, which no installed package was built from"
+    done
+    [[ $names == *' glibc'* ]] || fail "Built-Using names no glibc: '$field'"
+    [[ $names =~ \ gcc-[0-9]+ ]] || fail "Built-Using names no gcc-N: '$field'"
+}
+
 check_control() {
     local deb=$1 arch=$2 static=$3 name version field
     name=$(dpkg-deb -f "$deb" Package)
     version=$(dpkg-deb -f "$deb" Version)
     [[ $name == tarn-info ]] || fail "Package is '$name'"
+    [[ $version == "$project_version" ]] || fail "Version '$version' is not the project version $project_version"
     [[ $(basename -- "$deb") == "tarn-info_${version}_${arch}.deb" ]] ||
         fail "file name does not match Version '$version' and Architecture '$arch'"
     [[ -n $(machine_of "$arch") ]] || fail "unexpected Architecture '$arch'"
@@ -65,21 +122,92 @@ check_control() {
     elif [[ $static == no && -z $field ]]; then
         fail "dynamically linked binary, yet Depends is empty"
     fi
+    check_built_using "$(dpkg-deb -f "$deb" Built-Using)" "$static"
+}
+
+# gzip -9 -n: no name and no time stamp in the header (flags, then time
+# stamp, all zero), and the best compression (extra flags 2).
+check_gzip_header() {
+    [[ $(od -An -tx1 -j3 -N6 -- "$1" | tr -d ' \n') == 000000000002 ]] ||
+        fail "$2 is not compressed with gzip -9 -n (name, time stamp or level in its header)"
+}
+
+check_man_page() {
+    local man=$1 version=$2 page th
+    page=$(gzip -dc -- "$man") || { fail "the manual page does not decompress"; return; }
+    th=$(sed -n '/^\.TH /p' <<<"$page")
+    [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${version//./\\.}\"\ \"User\ Commands\"$ ]] ||
+        fail "the manual page's .TH line is '$th', not version $version and a date"
+    # Apart from the .TH line, the page is docs/tarn-info.1.
+    diff <(sed '/^\.TH /d' "$root/docs/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
+        fail "the manual page differs from docs/tarn-info.1 beyond its .TH line"
+    check_gzip_header "$man" "the manual page"
+}
+
+check_changelog() {
+    local changelog=$1 version=$2 parsed
+    check_gzip_header "$changelog" "the changelog"
+    gzip -dc -- "$changelog" >"$tmp/changelog" || { fail "the changelog does not decompress"; return; }
+    parsed=$(dpkg-parsechangelog -l "$tmp/changelog" -S Source 2>&1 &&
+        dpkg-parsechangelog -l "$tmp/changelog" -S Version 2>&1) ||
+        fail "dpkg-parsechangelog rejects the changelog: $parsed"
+    [[ $parsed == "tarn-info"$'\n'"$version" ]] ||
+        fail "the changelog's newest entry is '$parsed', not tarn-info $version"
+    # Every change of CHANGELOG.md's newest section is in it, word for word.
+    local item words
+    while IFS= read -r item; do
+        words=$(tr -s ' \n' ' ' <"$tmp/changelog")
+        [[ $words == *"$item"* ]] || fail "the changelog lacks CHANGELOG.md's item '$item'"
+    done < <(awk '/^## /{n++} n==1 && /^- /{sub(/^- /, ""); print}' "$root/CHANGELOG.md" |
+        sed 's/\[\([^]]*\)\]([^)]*)/\1/g')
+}
+
+check_copyright() {
+    local copyright=$1 licence text body
+    [[ $(head -n1 -- "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+        fail "the copyright file is not in the machine-readable format"
+    # Each licence's terms, as LICENSES/ has them, stand in its paragraph.
+    for licence in "$root"/LICENSES/*.txt; do
+        text=$(basename -- "$licence" .txt)
+        body=$(awk -v name="$text" '$0 == "License: " name {on=1; next} on && /^[^ ]/ {on=0} on' "$copyright" |
+            sed 's/^ //; s/^\.$//' | tr -s ' \n\t' ' ')
+        [[ -n $body && $(sed '/^Copyright /d; /^MIT License$/d' "$licence" | tr -s ' \n\t' ' ') == *"${body# }"* ]] ||
+            fail "the copyright file does not hold the terms of LICENSES/$text.txt"
+    done
 }
 
 check_contents() {
-    local deb=$1 tree=$2 listed man
+    local deb=$1 tree=$2 static=$3 version=$4 listed expected
     listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
-    [[ $listed == "$expected_files" ]] || fail "holds other files than expected:"$'\n'"$listed"
+    expected=$(printf '%s\n' "${expected_files[@]}")
+    [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/' <<<"$expected")
+    [[ $listed == "$expected" ]] || fail "holds other files than expected:"$'\n'"$listed"
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
+    readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
+        fail "usr/bin/tarn-info still has a .comment section"
     cmp -s -- "$tree/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
         fail "the completion differs from completion/tarn-info"
-    man=$tree/usr/share/man/man1/tarn-info.1.gz
-    gzip -dc -- "$man" 2>/dev/null | cmp -s - "$root/docs/tarn-info.1" ||
-        fail "the manual page does not decompress to docs/tarn-info.1"
-    # Flags, then time stamp: gzip -n leaves both zero.
-    [[ $(od -An -tx1 -j3 -N5 -- "$man" | tr -d ' \n') == 0000000000 ]] ||
-        fail "the manual page's gzip header holds a name or a time stamp"
+    cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$root/README.md" ||
+        fail "the README differs from README.md"
+    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
+    check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
+    check_copyright "$tree/usr/share/doc/tarn-info/copyright"
+    # Conffiles, where the package has any, are files it ships below /etc.
+    local conffile
+    while IFS= read -r conffile; do
+        [[ $conffile == /etc/?* && -f $tree$conffile ]] ||
+            fail "conffile '$conffile' is not a file of the package below /etc"
+    done < <(dpkg-deb -I "$deb" conffiles 2>/dev/null)
+}
+
+# Errors and warnings fail; overrides must be used, and say why.
+check_lintian() {
+    local deb=$1 report
+    report=$(lintian --pedantic --display-info --show-overrides -- "$deb" 2>&1)
+    grep -E '^[EW]: ' <<<"$report" && fail "lintian reports errors or warnings"
+    grep -E 'unused-override|mismatched-override' <<<"$report" && fail "lintian finds overrides that match nothing"
+    echo "lintian: $(basename -- "$deb"):"
+    sed -n 's/^/    /p' <<<"$report"
 }
 
 check_run() {
@@ -109,8 +237,9 @@ for package in "$@"; do
     [[ $description =~ $(machine_of "$arch") ]] ||
         fail "binary is not for $arch: $description"
     check_control "$package" "$arch" "$static"
-    check_contents "$package" "$tree"
+    check_contents "$package" "$tree" "$static" "$(dpkg-deb -f "$package" Version)"
     check_run "$tree/usr/bin/tarn-info" "$arch"
+    check_lintian "$package"
     ((failures == before)) && echo "deb_test: $(basename -- "$package") ok ($arch, static: $static)"
 done
 ((failures == 0)) || echo "deb_test: $failures failures" >&2

@@ -1,0 +1,20 @@
+################################################################################
+#
+# tarn-info
+#
+################################################################################
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+
+TARN_INFO_VERSION = 0.1.0
+TARN_INFO_SITE = $(call qstrip,$(BR2_PACKAGE_TARN_INFO_SITE))
+TARN_INFO_SITE_METHOD = git
+TARN_INFO_LICENSE = MIT, Unicode-DFS-2015 (Unicode tables)
+TARN_INFO_LICENSE_FILES = LICENSE LICENSES/Unicode-DFS-2015.txt
+TARN_INFO_CONF_OPTS = -DBUILD_TESTING=OFF
+
+ifeq ($(BR2_PACKAGE_TARN_INFO):$(TARN_INFO_SITE),y:)
+$(error tarn-info: set BR2_PACKAGE_TARN_INFO_SITE to the git repository of tarn-info)
+endif
+
+$(eval $(cmake-package))

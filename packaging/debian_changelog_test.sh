@@ -1,0 +1,111 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# The Debian changelog generator on small CHANGELOG.md files: what it writes
+# for released and unreleased changes, and which files it refuses.
+# Usage: debian_changelog_test.sh SOURCE_DIR [CMAKE]
+set -u
+root=$1
+cmake=${2:-cmake}
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-changelog.XXXXXX") || exit 1
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+# generate VERSION: CHANGELOG.md from standard input to $tmp/out.
+generate() {
+  cat >"$tmp/CHANGELOG.md"
+  rm -f "$tmp/out"
+  "$cmake" "-DCHANGELOG=$tmp/CHANGELOG.md" "-DOUTPUT=$tmp/out" -DPACKAGE=tarn-info \
+    "-DVERSION=$1" "-DMAINTAINER=Pat Doe <pat@example.org>" -DEPOCH=1709251199 \
+    -P "$root/packaging/debian_changelog.cmake" >"$tmp/log" 2>&1
+}
+expect() {
+  if ! printf '%s\n' "$2" | cmp -s - "$tmp/out"; then
+    echo "FAIL: $1; got:" >&2
+    cat "$tmp/out" "$tmp/log" >&2 2>/dev/null
+    failures=$((failures + 1))
+  fi
+}
+refuse() {
+  if [ -e "$tmp/out" ] || ! grep -q "$2" "$tmp/log"; then
+    echo "FAIL: $1 was not refused with '$2':" >&2
+    cat "$tmp/log" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# Unreleased changes are the project version's, dated by the epoch
+# (2024-02-29 23:59:59 UTC); released ones keep their own date; groups,
+# folding at 79 columns, links, semicolons and brackets.
+generate 0.2.0 <<'MD'
+<!-- SPDX-License-Identifier: MIT -->
+# Changelog
+
+## [Unreleased]
+
+### Added
+- A long item that goes on and on, with `code; spans`, a [link](https://example.org/x)
+  and an unbalanced [ bracket, continued on an indented line.
+- Short.
+
+### Fixed
+- Exit status 1; not 0.
+
+## [0.1.0] - 2023-03-01
+- First release.
+MD
+expect "unreleased and released entries" "tarn-info (0.2.0) UNRELEASED; urgency=medium
+
+  * Added:
+    - A long item that goes on and on, with \`code; spans\`, a link and an
+      unbalanced [ bracket, continued on an indented line.
+    - Short.
+  * Fixed:
+    - Exit status 1; not 0.
+
+ -- Pat Doe <pat@example.org>  Thu, 29 Feb 2024 23:59:59 +0000
+
+tarn-info (0.1.0) unstable; urgency=medium
+
+  * First release.
+
+ -- Pat Doe <pat@example.org>  Wed, 1 Mar 2023 00:00:00 +0000"
+
+# An empty Unreleased section gives way to the release below it.
+generate 0.1.0 <<'MD'
+## Unreleased
+
+### Added
+
+## 0.1.0 - 2024-01-01
+- First release.
+MD
+expect "empty Unreleased section" "tarn-info (0.1.0) unstable; urgency=medium
+
+  * First release.
+
+ -- Pat Doe <pat@example.org>  Mon, 1 Jan 2024 00:00:00 +0000"
+
+generate 0.2.0 <<'MD'
+## 0.1.0 - 2024-01-01
+- First release.
+MD
+refuse "a newest entry older than the project version" "the newest entry is 0.1.0"
+
+generate 0.1.0 <<'MD'
+## Unreleased
+- More.
+
+## 0.1.0 - 2024-01-01
+- First release.
+MD
+refuse "changes under Unreleased for a released version" "version 0.1.0 appears twice"
+
+generate 0.1.0 <<'MD'
+## Version one
+- First release.
+MD
+refuse "a heading without version and date" "neither 'Unreleased'"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "debian_changelog_test: ok"

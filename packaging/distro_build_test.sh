@@ -1,0 +1,204 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# Builds the tree the way Yocto's cmake.bbclass and Buildroot's pkg-cmake
+# drive CMake, for amd64, arm64 and armhf: their configure options, a
+# toolchain file of each kind that confines look-ups to a sysroot, their
+# generators (Ninja; Unix Makefiles for Buildroot), the tests off, a DESTDIR
+# install. Then checks that the binary, the manual page and the bash
+# completion are installed, that nothing meant only for Debian packages is,
+# and that the binary (under qemu-user for ARM) prints the sample's report.
+#
+# For ARM the sysroot is a staged folder like a recipe sysroot or Buildroot's
+# staging, made of links to Debian's cross libraries in /usr/TRIPLET; for
+# amd64 it is /. Yocto's toolchain file also confines programs to the
+# sysroot and a folder of host tools, as HOSTTOOLS_DIR and the native
+# sysroot do there.
+#
+# Usage: distro_build_test.sh [yocto|buildroot]...   (default both)
+# Needs cmake, ninja, make, gzip, file, g++ and the cross g++, qemu-user.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sh "$root/packaging/project_version.sh" "$root")
+styles=${*:-yocto buildroot}
+expected_report='cpu_id: 2a1f09c45d3b7e16
+reg_id: 000013a78e2f4c51
+hw_variant: 0258
+serial_num: 0020481163
+mac_addr: 00:04:9f:07:b2:e1'
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-distro.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+  echo "FAIL $style-$arch: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The sources as a recipe unpacks them: the working tree, without history or
+# build folders.
+src=$tmp/src
+mkdir -p "$src"
+# shellcheck disable=SC2016 # the inner sh expands them
+(cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 sh -c '
+  for f; do [ -e "$f" ] && printf "%s\n" "$f"; done' sh | tar -cf - -T -) | tar -xf - -C "$src"
+
+# arch -> triplet, CMake processor, file(1) pattern, emulator.
+set_arch() {
+  case $1 in
+    amd64) triplet=x86_64-linux-gnu processor=x86_64 machine='ELF 64-bit LSB .*x86-64' qemu= ;;
+    arm64) triplet=aarch64-linux-gnu processor=aarch64 machine='ELF 64-bit LSB .*ARM aarch64' qemu=qemu-aarch64 ;;
+    armhf) triplet=arm-linux-gnueabihf processor=arm machine='ELF 32-bit LSB .*ARM, EABI5' qemu=qemu-arm ;;
+  esac
+}
+
+# A staged target sysroot for cross builds: usr/include and usr/lib of the
+# target, and the cross folder itself, which libc.so's linker script names.
+stage_sysroot() {
+  sysroot=$tmp/sysroot-$triplet
+  [ -d "$sysroot" ] && return 0
+  mkdir -p "$sysroot/usr"
+  ln -s "/usr/$triplet/include" "$sysroot/usr/include"
+  ln -s "/usr/$triplet/lib" "$sysroot/usr/lib"
+  ln -s usr/lib "$sysroot/lib"
+  ln -s "/usr/$triplet" "$sysroot/usr/$triplet"
+}
+
+# Host tools Yocto's builds may run: the cross tools, ninja and gzip.
+stage_hosttools() {
+  hosttools=$tmp/hosttools-$triplet
+  [ -d "$hosttools" ] && return 0
+  mkdir -p "$hosttools/usr/bin"
+  for tool in gcc g++ ar ranlib nm objcopy objdump readelf strip ld as; do
+    [ -x "/usr/bin/$triplet-$tool" ] && ln -s "/usr/bin/$triplet-$tool" "$hosttools/usr/bin/$triplet-$tool"
+  done
+  for tool in ninja gzip; do
+    ln -s "$(command -v "$tool")" "$hosttools/$tool"
+    ln -s "$(command -v "$tool")" "$hosttools/usr/bin/$tool"
+  done
+}
+
+yocto_toolchain() {
+  if [ "$arch" = amd64 ]; then
+    roots="/ $hosttools"
+    sysroot_line=""
+  else
+    roots="$sysroot $hosttools"
+    sysroot_line="set(CMAKE_SYSROOT \"$sysroot\")"
+  fi
+  cat <<EOF
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_COMPILER /usr/bin/$triplet-gcc)
+set(CMAKE_CXX_COMPILER /usr/bin/$triplet-g++)
+set(CMAKE_AR /usr/bin/$triplet-ar CACHE FILEPATH "Archiver")
+set(CMAKE_RANLIB /usr/bin/$triplet-ranlib CACHE FILEPATH "Archive indexer")
+set(CMAKE_C_FLAGS "-O2 -pipe -g -feliminate-unused-debug-types" CACHE STRING "CFLAGS")
+set(CMAKE_CXX_FLAGS "-O2 -pipe -g -feliminate-unused-debug-types -fvisibility-inlines-hidden" CACHE STRING "CXXFLAGS")
+set(CMAKE_C_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "CFLAGS for release")
+set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG" CACHE STRING "CXXFLAGS for release")
+set(CMAKE_EXE_LINKER_FLAGS "-Wl,-O1 -Wl,--hash-style=gnu -Wl,--as-needed" CACHE STRING "LDFLAGS")
+set(CMAKE_FIND_ROOT_PATH $roots)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_PROGRAM_PATH "/")
+$sysroot_line
+EOF
+}
+
+buildroot_toolchain() {
+  if [ "$arch" = amd64 ]; then staging=/; else staging=$sysroot; fi
+  cat <<EOF
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_FLAGS "-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1" CACHE STRING "Buildroot CFLAGS")
+set(CMAKE_CXX_FLAGS "-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -O2 -g0 -D_FORTIFY_SOURCE=1" CACHE STRING "Buildroot CXXFLAGS")
+set(CMAKE_EXE_LINKER_FLAGS "" CACHE STRING "Buildroot LDFLAGS for executables")
+set(CMAKE_INSTALL_SO_NO_EXE 0)
+set(CMAKE_PROGRAM_PATH /usr/bin)
+set(CMAKE_SYSROOT "$staging")
+set(CMAKE_FIND_ROOT_PATH "$staging")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+if(NOT DEFINED CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Buildroot build configuration")
+endif()
+set(CMAKE_C_COMPILER /usr/bin/$triplet-gcc)
+set(CMAKE_CXX_COMPILER /usr/bin/$triplet-g++)
+EOF
+}
+
+# Configure, build and install as each build system does.
+build_yocto() {
+  cmake -G Ninja -DCMAKE_MAKE_PROGRAM=ninja "$src" -DCMAKE_INSTALL_PREFIX:PATH=/usr \
+    -DCMAKE_INSTALL_BINDIR:PATH=bin -DCMAKE_INSTALL_SBINDIR:PATH=sbin \
+    -DCMAKE_INSTALL_LIBEXECDIR:PATH=libexec -DCMAKE_INSTALL_SYSCONFDIR:PATH=/etc \
+    -DCMAKE_INSTALL_SHAREDSTATEDIR:PATH=../com -DCMAKE_INSTALL_LOCALSTATEDIR:PATH=/var \
+    -DCMAKE_INSTALL_LIBDIR:PATH=lib -DCMAKE_INSTALL_INCLUDEDIR:PATH=include \
+    -DCMAKE_INSTALL_DATAROOTDIR:PATH=share -DPYTHON_EXECUTABLE:PATH=python3 \
+    -DPython_EXECUTABLE:PATH=python3 -DPython3_EXECUTABLE:PATH=python3 -DLIB_SUFFIX= \
+    -DCMAKE_INSTALL_SO_NO_EXE=0 "-DCMAKE_TOOLCHAIN_FILE=$work/toolchain.cmake" \
+    -DCMAKE_NO_SYSTEM_FROM_IMPORTED=1 -DCMAKE_EXPORT_NO_PACKAGE_REGISTRY=ON \
+    -DFETCHCONTENT_FULLY_DISCONNECTED=ON -DBUILD_TESTING=OFF -Wno-dev
+  cmake --build "$work/build" --target all
+  DESTDIR=$work/image cmake --build "$work/build" --target install
+}
+build_buildroot() {
+  cmake "$src" -G"Unix Makefiles" -DCMAKE_MAKE_PROGRAM=make \
+    "-DCMAKE_TOOLCHAIN_FILE=$work/toolchain.cmake" -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_INSTALL_RUNSTATEDIR=/run -DCMAKE_COLOR_MAKEFILE=OFF -DBUILD_DOC=OFF \
+    -DBUILD_DOCS=OFF -DBUILD_EXAMPLE=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TEST=OFF \
+    -DBUILD_TESTS=OFF -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=ON
+  cmake --build "$work/build" -- -j"$(nproc)"
+  DESTDIR=$work/image cmake --install "$work/build"
+}
+
+check_image() {
+  image=$work/image
+  for file in usr/bin/tarn-info usr/share/man/man1/tarn-info.1.gz \
+    usr/share/bash-completion/completions/tarn-info; do
+    [ -f "$image/$file" ] || fail "$file is not installed"
+  done
+  # Yocto fails on installed files no package takes (installed-vs-shipped).
+  for debian_only in usr/share/doc usr/share/lintian; do
+    [ ! -e "$image/$debian_only" ] || fail "$debian_only is installed, though only the Debian package wants it"
+  done
+  [ -x "$image/usr/bin/tarn-info" ] || return 0
+  description=$(file -b "$image/usr/bin/tarn-info")
+  echo "$description" | grep -Eq "$machine" || fail "the binary is not for $arch: $description"
+  gzip -dc "$image/usr/share/man/man1/tarn-info.1.gz" | grep -q "^\.TH TARN-INFO 1 .* \"tarn-info $version\"" ||
+    fail "the manual page does not carry version $version"
+  cmp -s "$image/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
+    fail "the completion differs from completion/tarn-info"
+  if [ -n "$qemu" ]; then
+    out=$(ROOTFS_BASE=$root/examples/rootfs "$qemu" -L "/usr/$triplet" "$image/usr/bin/tarn-info" 2>&1) || fail "exit status $? on the sample: $out"
+  else
+    out=$(ROOTFS_BASE=$root/examples/rootfs "$image/usr/bin/tarn-info" 2>&1) || fail "exit status $? on the sample: $out"
+  fi
+  [ "$out" = "$expected_report" ] || fail "report on the sample differs: $out"
+}
+
+for style in $styles; do
+  for arch in amd64 arm64 armhf; do
+    set_arch "$arch"
+    work=$tmp/$style-$arch
+    mkdir -p "$work/build"
+    [ "$arch" = amd64 ] || stage_sysroot
+    stage_hosttools
+    "${style}_toolchain" >"$work/toolchain.cmake"
+    echo "--- $style-$arch"
+    if (cd "$work/build" && "build_$style") >"$work/log" 2>&1; then
+      check_image
+    else
+      tail -n 40 "$work/log" >&2
+      fail "configure, build or install failed"
+    fi
+    [ "$failures" -gt 0 ] || echo "$style-$arch: installed $(cd "$work/image" && find . -type f | sort | tr '\n' ' ')"
+  done
+done
+[ "$failures" -eq 0 ] || { echo "distro_build_test: $failures failures" >&2; exit 1; }
+echo "distro_build_test: ok"

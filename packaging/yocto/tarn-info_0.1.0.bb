@@ -1,0 +1,44 @@
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# tarn-info for Yocto (kirkstone and later): copy this file into a layer's
+# recipes-support/tarn-info/ folder. The file name carries the version.
+#
+# The project has no public home yet, so the recipe does not guess one: say
+# where the repository is and which commit is the release, in local.conf, a
+# distro configuration or a tarn-info_%.bbappend, for example
+#   TARN_INFO_GIT = "git://git.example.com/tarn-info.git;protocol=https"
+#   TARN_INFO_SRCREV = "<full commit id of the tag 0.1.0>"
+# Until both are set, bitbake skips the recipe and says why. The default
+# address is in the reserved .invalid domain: it parses, and never resolves.
+
+SUMMARY = "Board identity reader for NXP i.MX OCOTP fuses"
+DESCRIPTION = "tarn-info reads the identity of a board built on an NXP i.MX \
+chip (CPU id, register id, hardware variant, serial number and MAC address) \
+from the OCOTP fuse bank's nvmem file and prints it as key: value lines, bare \
+values or JSON."
+HOMEPAGE ??= ""
+SECTION = "utils"
+
+# The Unicode tables compiled into the binary come with the Unicode data
+# terms, which the package must carry beside the MIT licence.
+LICENSE = "MIT & Unicode-DFS-2015"
+LIC_FILES_CHKSUM = "file://LICENSE;md5=28a263dcd61e8ab1dbb402572bb2eb1f \
+                    file://LICENSES/Unicode-DFS-2015.txt;md5=b47143b2111e99efe37e842c4db29d2c"
+
+TARN_INFO_GIT ??= "git://tarn-info.invalid/tarn-info.git;protocol=https"
+TARN_INFO_SRCREV ??= ""
+SRC_URI = "${TARN_INFO_GIT};branch=main"
+SRCREV = "${TARN_INFO_SRCREV}"
+S = "${WORKDIR}/git"
+
+python () {
+    if ".invalid/" in d.getVar("TARN_INFO_GIT") or not d.getVar("TARN_INFO_SRCREV"):
+        raise bb.parse.SkipRecipe("set TARN_INFO_GIT and TARN_INFO_SRCREV to tarn-info's git repository and release commit")
+}
+
+# The binary goes to ${PN}, the manual page to ${PN}-doc and the completion to
+# ${PN}-bash-completion. The tests need GoogleTest for the target; the
+# project's own CI runs them under qemu.
+inherit cmake bash-completion
+
+EXTRA_OECMAKE = "-DBUILD_TESTING=OFF"
