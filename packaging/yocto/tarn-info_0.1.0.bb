@@ -41,4 +41,16 @@ python () {
 # project's own CI runs them under qemu.
 inherit cmake bash-completion
 
-EXTRA_OECMAKE = "-DBUILD_TESTING=OFF"
+EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir}"
+
+# The fleet tools' scripts (Ansible fact, Mender inventory, node exporter
+# textfile, RAUC handler, host name from the serial) and their two systemd
+# units, in a package of their own so that an image can take the binary
+# alone. The units are shipped, not enabled: this recipe does not inherit
+# systemd. The scripts are POSIX sh, which busybox's ash runs.
+PACKAGES =+ "${PN}-integrations"
+FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
+                            ${datadir}/mender ${prefix}/lib/tarn-info \
+                            ${systemd_system_unitdir}/tarn-info-*.service"
+CONFFILES:${PN}-integrations = "${sysconfdir}/ansible/facts.d/tarn_info.fact ${sysconfdir}/default/tarn-info"
+RDEPENDS:${PN}-integrations = "${PN} ${VIRTUAL-RUNTIME_base-utils}"
