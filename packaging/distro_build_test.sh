@@ -164,7 +164,10 @@ check_image() {
     [ -f "$image/$file" ] || fail "$file is not installed"
   done
   # Yocto fails on installed files no package takes (installed-vs-shipped).
-  for debian_only in usr/share/doc usr/share/lintian; do
+  # The integrations' guide and example do belong in a plain installation
+  # (Yocto's -doc package takes them); these files do not.
+  for debian_only in usr/share/doc/tarn-info/copyright usr/share/doc/tarn-info/changelog.gz \
+    usr/share/doc/tarn-info/README.md usr/share/lintian; do
     [ ! -e "$image/$debian_only" ] || fail "$debian_only is installed, though only the Debian package wants it"
   done
   [ -x "$image/usr/bin/tarn-info" ] || return 0
