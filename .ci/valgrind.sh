@@ -9,6 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh test valgrind
-cmake --preset valgrind >/dev/null
-cmake --build --preset valgrind
-ctest --preset valgrind
+# Some tests run the tool as nobody. They copy the tool out of the build
+# folder, but nobody must also reach the launcher, which starts it: so the
+# build goes to a folder every user can enter, wherever the checkout is.
+build=$(mktemp -d "${TMPDIR:-/tmp}/tarn-valgrind.XXXXXX")
+trap 'rm -rf "$build"' EXIT
+chmod 0755 "$build"
+cmake --preset valgrind -B "$build" >/dev/null
+cmake --build "$build"
+ctest --preset valgrind --test-dir "$build"
