@@ -17,4 +17,5 @@ trap 'rm -rf "$build"' EXIT
 chmod 0755 "$build"
 cmake --preset valgrind -B "$build" >/dev/null
 cmake --build "$build"
-ctest --preset valgrind --test-dir "$build"
+# The test preset would look in the preset's own folder; the options are its.
+(cd "$build" && ctest --output-on-failure --no-tests=error -j 4)
