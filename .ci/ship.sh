@@ -30,7 +30,7 @@ if [[ -d build/dev ]]; then
 else
     counts[native]=${counts[arm64]}
 fi
-if [[ ${counts[arm64]} != "${counts[armhf]}" || ${counts[arm64]} != "${counts[native]}" ]]; then
+if ! [[ ${counts[arm64]} == "${counts[armhf]}" && ${counts[arm64]} == "${counts[native]}" ]]; then
     echo "ship: native runs ${counts[native]} tests, arm64 ${counts[arm64]}, armhf ${counts[armhf]}" >&2
     exit 1
 fi
