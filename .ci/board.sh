@@ -168,12 +168,17 @@ boot mcimx7d-sabre imx7d-sdb /soc/bus@30000000/efuse@30350000 /soc/bus@30800000/
 wait
 phase "boots done"
 
-# The references under qemu-arm, one machine per job.
+# The references under qemu-arm, one machine per job. Some run as nobody, who
+# must reach the tool and the fuse copies: so they work in a folder every user
+# can enter, wherever the checkout is.
+references=$(mktemp -d "${TMPDIR:-/tmp}/tarn-board.XXXXXX")
+trap 'rm -rf "$references"' EXIT
+chmod 755 "$references"
 for machine in "${machines[@]}"; do
     dir=$work/$machine
     if [[ $(cat "$dir/qemu.status" 2>/dev/null) == 0 ]]; then
         sh board/check.sh "$machine" "$dir/serial.log" "$work/images" "$tool" board/cases "$tree" \
-            "$dir/check" >"$dir/check.log" 2>&1 && echo 0 >"$dir/check.status" || echo 1 >"$dir/check.status" &
+            "$references/$machine" >"$dir/check.log" 2>&1 && echo 0 >"$dir/check.status" || echo 1 >"$dir/check.status" &
     fi
 done
 wait
