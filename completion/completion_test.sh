@@ -99,7 +99,7 @@ for mode in "${modes[@]}"; do
             # shellcheck source=/dev/null
             . "$main" >/dev/null 2>&1
         fi
-        # shellcheck source=tarn-info
+        # shellcheck source-path=SCRIPTDIR source=tarn-info
         . "$script" || exit 1
         run_cases "$mode"
     )
