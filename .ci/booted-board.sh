@@ -93,6 +93,8 @@ if [[ ! -e $image/board.img ]]; then
   rootfs=$work/rootfs
   (
     umask 022
+    # The board's ssh host keys are made here: openssh-server's own
+    # ssh-keygen takes about half a minute under qemu-user.
     # shellcheck disable=SC2016 # $1 is the hooks' own argument
     with_arm_binfmt mmdebstrap --mode=unshare --arch=armhf --variant=apt \
       --skip=check/qemu --skip=essential/unlink \
@@ -100,7 +102,9 @@ if [[ ! -e $image/board.img ]]; then
       --setup-hook='mkdir -p "$1"/var/cache/apt/archives' \
       --setup-hook="sync-in $cache /var/cache/apt/archives" \
       --essential-hook="cp -R $tree/board/image/. \"\$1\"/" \
+      --essential-hook='mkdir -p "$1/etc/ssh" && ssh-keygen -A -f "$1"' \
       --customize-hook="sync-out /var/cache/apt/archives $cache" \
+      --customize-hook="copy-out /var/log/dpkg.log $image.new" \
       --customize-hook="sh $tree/board/customize.sh \"\$1\" $deb $image.new/key.pub" \
       bookworm "$rootfs" "${mirrors[@]}"
   )
