@@ -7,6 +7,7 @@
 #   SAMPLE_ROOT   a root file system with a fuse file (examples/rootfs)
 #   MISSING_ROOT  a root file system without one
 #   BOARDS        the real boards' fuse images (nvmem/testing/boards)
+#   BUILD         the build folder the stage was installed from
 # and PATH starting with $STAGE/usr/bin, in a mount namespace of its own where
 # /usr/lib shows the installed /usr/lib/tarn-info, which the scripts source. Each check prints "ok - NAME" or
 # "FAIL - NAME" with what differed; a test file exits 1 if any check failed.
