@@ -91,7 +91,7 @@ wait_for() {
 }
 
 # The banks the integrations are tried on, with what the kernel would put in
-# soc_id ("-": no soc_id file), the fields whose values are the board's own
+# soc_id ("-": no soc_id file, "": an empty line), the fields whose values are the board's own
 # there, and why cpu_id is not (a part of the line the scripts give):
 #   NAME|IMAGE|SOC_ID|OWN FIELDS|WHY NOT CPU_ID
 # IMAGE is a real board's image in $BOARDS, the sample, or one made here:
@@ -107,6 +107,7 @@ banks=(
   "one-word|one-word|i.MX6Q|reg_id hw_variant serial_num|is read-locked (its fuse word reads 0xBADABADA)"
   "imx7d|sample|i.MX7D|cpu_id|"
   "imx8mp|sample|i.MX8MP||is not the board's own: the i.MX8MP keeps other fuse words there"
+  "no-chip-name|sample|||is not known to be the board's own: soc_id names no chip"
 )
 fields=(cpu_id reg_id hw_variant serial_num mac_addr)
 

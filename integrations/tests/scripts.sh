@@ -118,6 +118,27 @@ for shell in "busybox sh" dash bash; do
   fi
 done
 
+# The rule looks for soc_id below the root the tool reads below: the root is
+# taken from the path in the tool's diagnostic for a missing file. Not UTF-8
+# (a stray byte, an overlong "/", a surrogate) means "/", as for the tool;
+# "" is relative to the working directory.
+roots=(/nowhere /nowhere/ "/nowh$(printf '\303\251')re" "/no$(printf '\377')where"
+  "/no$(printf '\300\257')where" "/no$(printf '\355\240\200')where" "/no$(printf '\364\220\200\200')where")
+for shell in "busybox sh" dash bash; do
+  for base in "${roots[@]}" ""; do
+    # shellcheck disable=SC2016 # backquotes of the diagnostic
+    tool=$(cd / && ROOTFS_BASE=$base tarn-info 2>&1 | sed -n 's/.*occurred with path `\(.*\)sys\/bus\/nvmem\/devices\/imx-ocotp0\/nvmem`.*/\1/p')
+    [[ -n $base ]] || tool=
+    # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+    rule=$(ROOTFS_BASE=$base $shell -c '. "$1"; tarn_root' sh "$lib/values.sh")
+    check "$shell: soc_id is looked for below the tool's root for ROOTFS_BASE=$(printf '%q' "$base")" \
+      "$tool" "$rule"
+  done
+  # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+  rule=$(env -u ROOTFS_BASE $shell -c '. "$1"; tarn_root' sh "$lib/values.sh")
+  check "$shell: soc_id is looked for below / for ROOTFS_BASE unset" "/" "$rule"
+done
+
 # The banks: each script on each, in each shell.
 printf 'TARN_BOARD_NAME=tarn-test\n' >"$WORK/board.conf"
 for entry in "${banks[@]}"; do
