@@ -128,6 +128,26 @@ else()
 endif()
 set(TARN_DEB_ARCHITECTURE "${_tarn_deb_arch}" CACHE STRING "Debian architecture of the package")
 
+# A copied binary says what it is: an ELF package note (.note.package, read by
+# `readelf --notes` and systemd-coredump) with the name, the project version
+# and the Debian architecture. GNU ld has --package-metadata from 2.39 (lld
+# from 15); older linkers reject it, and then the binary goes without. The
+# JSON holds commas, so it reaches the linker through -Xlinker, not -Wl.
+set(_tarn_package_note
+  "{\"name\":\"tarn-info\",\"version\":\"${PROJECT_VERSION}\",\"architecture\":\"${TARN_DEB_ARCHITECTURE}\"}")
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS "SHELL:-Xlinker '--package-metadata=${_tarn_package_note}'")
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles("int main() {}" TARN_LINKER_PACKAGE_METADATA)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+unset(CMAKE_REQUIRED_QUIET)
+if(TARN_LINKER_PACKAGE_METADATA)
+  target_link_options(tarn-info PRIVATE "SHELL:-Xlinker '--package-metadata=${_tarn_package_note}'")
+  message(STATUS "ELF package note: ${_tarn_package_note}")
+else()
+  message(STATUS "ELF package note: none, the linker has no --package-metadata")
+endif()
+
 # The static binary carries the C library and the C++ runtime inside it. Debian
 # names the sources of such code in Built-Using (policy 7.8), worked out after
 # each link from the link map. The choice of a static binary is explained in

@@ -6,7 +6,8 @@
 # exactly the expected files are inside and match the sources (the manual
 # page with this version in its footer, the changelog made from CHANGELOG.md,
 # the copyright file with the licences of LICENSES/), that the binary is built
-# for the package's architecture and carries no .comment section, runs the
+# for the package's architecture, carries no .comment section and has an ELF
+# package note with the package's name, version and architecture, runs the
 # packaged binary (under qemu-user for ARM) on the sample root file system,
 # and runs lintian, which must report no error and no warning.
 # Usage: deb_test.sh PACKAGE.deb...
@@ -176,6 +177,15 @@ check_copyright() {
     done
 }
 
+# The note that `readelf --notes` and systemd-coredump show (.note.package),
+# kept through stripping. Needs readelf 2.39 or later to decode it.
+check_package_note() {
+    local binary=$1 arch=$2 version=$3 want note
+    want="{\"name\":\"tarn-info\",\"version\":\"$version\",\"architecture\":\"$arch\"}"
+    note=$(readelf --notes --wide -- "$binary" | sed -n 's/.*Packaging Metadata: //p')
+    [[ $note == "$want" ]] || fail "usr/bin/tarn-info's package note is '$note', not '$want'"
+}
+
 check_contents() {
     local deb=$1 tree=$2 static=$3 version=$4 listed expected
     listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
@@ -185,6 +195,7 @@ check_contents() {
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
+    check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$version"
     cmp -s -- "$tree/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
         fail "the completion differs from completion/tarn-info"
     cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$root/README.md" ||

@@ -23,7 +23,7 @@ done
 [ -n "$missing" ] || exit 0
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-echo "install-deps: installing with apt-get:$missing"
+printf 'install-deps: installing with apt-get:%s\n' "$missing" >&2
 export DEBIAN_FRONTEND=noninteractive
 $as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
 # shellcheck disable=SC2086 # the list is meant to split into words
