@@ -168,8 +168,8 @@ check_copyright() {
     [[ $(head -n1 -- "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
         fail "the copyright file is not in the machine-readable format"
     # Each licence's terms, as LICENSES/ has them, stand in its paragraph.
-    for licence in "$root"/LICENSES/*.txt; do
-        text=$(basename -- "$licence" .txt)
+    for text in $(sh "$root/packaging/product_licences.sh" "$root"); do
+        licence=$root/LICENSES/$text.txt
         body=$(awk -v name="$text" '$0 == "License: " name {on=1; next} on && /^[^ ]/ {on=0} on' "$copyright" |
             sed 's/^ //; s/^\.$//' | tr -s ' \n\t' ' ')
         [[ -n $body && $(sed '/^Copyright /d; /^MIT License$/d' "$licence" | tr -s ' \n\t' ' ') == *"${body# }"* ]] ||
