@@ -4,7 +4,7 @@
 # makes of it (`cpack` in the build folder, after the build).
 #
 # A plain installation (distributions' build systems, `cmake --install`) gets
-# the binary, the manual page and the bash completion. The files only a
+# the binary, the manual page and the bash, zsh and fish completions. The files only a
 # Debian package wants (copyright, changelog, README, lintian overrides) are
 # in the install component "debian", left out of a plain installation and
 # added by CPack.
@@ -84,9 +84,15 @@ add_custom_target(tarn_docs ALL DEPENDS ${_tarn_doc_outputs})
 install(FILES "${_tarn_copyright}" "${PROJECT_SOURCE_DIR}/README.md"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
 
-# bash-completion loads completions on demand from this folder.
+# bash-completion loads completions on demand from this folder; zsh and fish
+# read these two below /usr/share on Debian (with another prefix, such as
+# /usr/local, add the folders to zsh's fpath and fish's fish_complete_path).
 install(FILES "${PROJECT_SOURCE_DIR}/completion/tarn-info"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+install(FILES "${PROJECT_SOURCE_DIR}/completion/_tarn-info"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
+install(FILES "${PROJECT_SOURCE_DIR}/completion/tarn-info.fish"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
 
 # Stripping (`cmake --install --strip`, and CPack) also drops the compilers'
 # version notes in .comment, which say nothing about the program: `strip`

@@ -35,9 +35,11 @@ expected_files=(
     usr/share/doc/tarn-info/copyright
     usr/share/doc/tarn-info/examples/mender-device-identity
     usr/share/doc/tarn-info/integrations.md
+    usr/share/fish/vendor_completions.d/tarn-info.fish
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
+    usr/share/zsh/vendor-completions/_tarn-info
 )
 export LC_ALL=C
 
@@ -196,8 +198,12 @@ check_contents() {
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
     check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$version"
-    cmp -s -- "$tree/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
-        fail "the completion differs from completion/tarn-info"
+    local installed
+    for installed in bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info \
+        fish/vendor_completions.d/tarn-info.fish; do
+        cmp -s -- "$tree/usr/share/$installed" "$root/completion/${installed##*/}" ||
+            fail "usr/share/$installed differs from completion/${installed##*/}"
+    done
     cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$root/README.md" ||
         fail "the README differs from README.md"
     check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
