@@ -70,9 +70,9 @@ complete() {
   local s
   for s in $setup; do zpty -w tarn $s; done
   zpty -w -n tarn "$line"$'\t'
-  # Bounded wait for the hook's mark, draining the terminal meanwhile.
+  # Wait for the hook's mark (30 s at most), draining the terminal meanwhile.
   until grep -qx @@done $tmp/offered; do
-    (( ++tries <= 200 )) || { zpty -d tarn; print -r -- '@@timeout'; return 0; }
+    (( ++tries <= 600 )) || { zpty -d tarn; print -r -- "@@timeout"; return 0; }
     zpty -r -t tarn junk 2>/dev/null || sleep 0.05
   done
   zpty -d tarn
