@@ -4,7 +4,8 @@
 # makes of it (`cpack` in the build folder, after the build).
 #
 # A plain installation (distributions' build systems, `cmake --install`) gets
-# the binary, the manual page and the bash, zsh and fish completions. The files only a
+# the binary, the manual page, the bash, zsh and fish completions and the
+# sample fuse image. The files only a
 # Debian package wants (copyright, changelog, README, lintian overrides) are
 # in the install component "debian", left out of a plain installation and
 # added by CPack.
@@ -79,10 +80,29 @@ add_custom_command(
   COMMENT "Writing the Debian copyright file"
   VERBATIM)
 list(APPEND _tarn_doc_outputs "${_tarn_copyright}")
+
+# The package's README: README.md's introduction and Use section around a
+# part about the package itself; the rest of README.md is about the tree.
+set(_tarn_readme "${_tarn_packaging_dir}/README.md")
+add_custom_command(
+  OUTPUT "${_tarn_readme}"
+  COMMAND "${CMAKE_COMMAND}" "-DREADME=${PROJECT_SOURCE_DIR}/README.md"
+    "-DPACKAGE_PART=${_tarn_scripts}/debian/README.package.md" "-DOUTPUT=${_tarn_readme}"
+    -P "${_tarn_scripts}/package_readme.cmake"
+  DEPENDS "${PROJECT_SOURCE_DIR}/README.md" "${_tarn_scripts}/debian/README.package.md"
+    "${_tarn_scripts}/package_readme.cmake"
+  COMMENT "Writing the package's README"
+  VERBATIM)
+list(APPEND _tarn_doc_outputs "${_tarn_readme}")
 add_custom_target(tarn_docs ALL DEPENDS ${_tarn_doc_outputs})
 
-install(FILES "${_tarn_copyright}" "${PROJECT_SOURCE_DIR}/README.md"
+install(FILES "${_tarn_copyright}" "${_tarn_readme}"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
+
+# The sample root file system, which the README's and the integrations'
+# examples read (ROOTFS_BASE=examples/rootfs in the documentation folder).
+install(FILES "${PROJECT_SOURCE_DIR}/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0")
 
 # bash-completion loads completions on demand from this folder; zsh and fish
 # read these two below /usr/share on Debian (with another prefix, such as
