@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # fish completion for tarn-info
 #
-# Completes the field selectors and the options for any word, and file and
-# directory names for the word after --nvmem, as the bash completion does.
+# Completes the field selectors for any word, the options once the word begins
+# with "-" (as fish does for every command), and file and directory names for
+# the word after --nvmem.
 # Installed as tarn-info.fish in a folder fish loads completions from
 # (Debian's fish reads /usr/share/fish/vendor_completions.d).
 
