@@ -6,9 +6,10 @@
 # exactly the expected files are inside and match the sources (the manual
 # page with this version in its footer, the changelog made from CHANGELOG.md,
 # the copyright file with the licences of LICENSES/, the README made from
-# README.md), that the binary is built for the package's architecture and
-# carries no .comment section, runs the packaged binary (under qemu-user for
-# ARM) on the sample root file system and the installed documentation's
+# README.md), that the binary is built for the package's architecture,
+# carries no .comment section and has an ELF package note with the package's
+# name, version and architecture, runs the packaged binary (under qemu-user
+# for ARM) on the sample root file system and the installed documentation's
 # examples on the installed sample, and runs lintian, which must report no
 # error and no warning.
 # Usage: deb_test.sh PACKAGE.deb...
@@ -37,9 +38,11 @@ expected_files=(
     usr/share/doc/tarn-info/examples/mender-device-identity
     usr/share/doc/tarn-info/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem
     usr/share/doc/tarn-info/integrations.md
+    usr/share/fish/vendor_completions.d/tarn-info.fish
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
+    usr/share/zsh/vendor-completions/_tarn-info
 )
 export LC_ALL=C
 
@@ -170,13 +173,22 @@ check_copyright() {
     [[ $(head -n1 -- "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
         fail "the copyright file is not in the machine-readable format"
     # Each licence's terms, as LICENSES/ has them, stand in its paragraph.
-    for licence in "$root"/LICENSES/*.txt; do
-        text=$(basename -- "$licence" .txt)
+    for text in $(sh "$root/packaging/product_licences.sh" "$root"); do
+        licence=$root/LICENSES/$text.txt
         body=$(awk -v name="$text" '$0 == "License: " name {on=1; next} on && /^[^ ]/ {on=0} on' "$copyright" |
             sed 's/^ //; s/^\.$//' | tr -s ' \n\t' ' ')
         [[ -n $body && $(sed '/^Copyright /d; /^MIT License$/d' "$licence" | tr -s ' \n\t' ' ') == *"${body# }"* ]] ||
             fail "the copyright file does not hold the terms of LICENSES/$text.txt"
     done
+}
+
+# The note that `readelf --notes` and systemd-coredump show (.note.package),
+# kept through stripping. Needs readelf 2.39 or later to decode it.
+check_package_note() {
+    local binary=$1 arch=$2 version=$3 want note
+    want="{\"name\":\"tarn-info\",\"version\":\"$version\",\"architecture\":\"$arch\"}"
+    note=$(readelf --notes --wide -- "$binary" | sed -n 's/.*Packaging Metadata: //p')
+    [[ $note == "$want" ]] || fail "usr/bin/tarn-info's package note is '$note', not '$want'"
 }
 
 check_contents() {
@@ -188,8 +200,13 @@ check_contents() {
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
-    cmp -s -- "$tree/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
-        fail "the completion differs from completion/tarn-info"
+    check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$version"
+    local installed
+    for installed in bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info \
+        fish/vendor_completions.d/tarn-info.fish; do
+        cmp -s -- "$tree/usr/share/$installed" "$root/completion/${installed##*/}" ||
+            fail "usr/share/$installed differs from completion/${installed##*/}"
+    done
     if ! cmake "-DREADME=$root/README.md" "-DPACKAGE_PART=$root/packaging/debian/README.package.md" \
         "-DOUTPUT=$tmp/README.md" -P "$root/packaging/package_readme.cmake" >/dev/null ||
         ! cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$tmp/README.md"; then
