@@ -36,10 +36,15 @@ python () {
         raise bb.parse.SkipRecipe("set TARN_INFO_GIT and TARN_INFO_SRCREV to tarn-info's git repository and release commit")
 }
 
-# The binary goes to ${PN}, the manual page to ${PN}-doc and the completion to
-# ${PN}-bash-completion. The tests need GoogleTest for the target; the
-# project's own CI runs them under qemu.
+# The binary goes to ${PN}, the manual page to ${PN}-doc and the completions to
+# ${PN}-bash-completion, ${PN}-zsh-completion and ${PN}-fish-completion. The
+# tests need GoogleTest for the target; the project's own CI runs them under
+# qemu.
 inherit cmake bash-completion
+
+PACKAGES =+ "${PN}-zsh-completion ${PN}-fish-completion"
+FILES:${PN}-zsh-completion = "${datadir}/zsh/vendor-completions"
+FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir}"
 
