@@ -27,10 +27,13 @@ expected_files=(
     etc/default/tarn-info
     usr/bin/tarn-info
     usr/lib/systemd/system/tarn-info-hostname.service
+    usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
     usr/lib/tarn-info/prometheus-textfile
     usr/lib/tarn-info/rauc-system-info
     usr/lib/tarn-info/set-hostname
+    usr/lib/tarn-info/swupdate-hwrevision
+    usr/lib/tarn-info/values.sh
     usr/share/bash-completion/completions/tarn-info
     usr/share/doc/tarn-info/README.md
     usr/share/doc/tarn-info/changelog.gz
