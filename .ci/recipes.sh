@@ -483,7 +483,11 @@ declare -A pid
 start_job() {
   local name=$1
   shift
-  (set -e; "$@") >"$work/$name.log" 2>&1 &
+  (
+    set -e
+    "$@"
+    printf '%s\n' "$((SECONDS - started))" >"$work/$name.done"
+  ) >"$work/$name.log" 2>&1 &
   pid[$name]=$!
 }
 start_job native native_install
@@ -494,11 +498,8 @@ start_job bb-scarthgap bb_job scarthgap bitbake-2.8
 start_job bb-wrynose bb_job wrynose bitbake-2.18
 
 failed=()
-declare -A done_at
 for name in "${jobs[@]}"; do
-  if wait "${pid[$name]}"; then
-    done_at[$name]=$((SECONDS - started))
-  else
+  if ! wait "${pid[$name]}"; then
     failed+=("$name")
     printf -- '--- %s failed; the end of its log:\n' "$name"
     tail -n 40 "$work/$name.log"
@@ -515,7 +516,7 @@ check() {
   shift
   local status=0
   "$@" >"$work/$name/check.log" 2>&1 || status=1
-  printf '=== %s (done at %s s)\n' "$name" "${done_at[$name]:-?}"
+  printf '=== %s (done at %s s)\n' "$name" "$(cat "$work/$name.done")"
   sed 's/^/  /' "$work/$name/result" "$work/$name/check.log" 2>/dev/null || true
   if ((status)); then
     printf '  FAILED\n'
