@@ -24,10 +24,11 @@ if [[ ! -f $snapshots/SHA256SUMS ]]; then
   exit 0
 fi
 
+# Buildroot's host tools, check-package's, and oe-core's host tools.
 sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
   git make rsync bc cpio unzip wget file patch perl bzip2 xz-utils patchelf pkgconf \
   python3-magic flake8 \
-  python3 gawk diffstat chrpath lz4 zstd locales cpio
+  python3 gawk diffstat chrpath lz4 zstd rpcsvc-proto locales
 # oe-core's host check wants an en_US.UTF-8 locale.
 if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
   sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
@@ -229,9 +230,11 @@ yocto_setup() {
   if ! runuser -u "$bbuser" -- test -w "$ybase" -a -r "$cache/bitbake-2.8/bin/bitbake"; then
     # The checkout is in a folder the user cannot enter: work elsewhere.
     ybase=$(mktemp -d "${TMPDIR:-/tmp}/tarn-yocto.XXXXXX")
+    trap 'rm -rf "$ybase"' EXIT
     printf 'recipes: %s cannot reach build/recipes, so bitbake works in %s\n' "$bbuser" "$ybase"
     cp -a "$cache"/bitbake-2.* "$cache"/openembedded-core-* "$ybase/"
     chmod 755 "$ybase"
+    chown "$bbuser:" "$ybase"
   fi
   # The layer: the recipe, and for do_patch (quilt-native and patch-native
   # are downloads) a test-only bbappend that drops its dependencies; the

@@ -5,7 +5,8 @@
 # be done without bitbake or Buildroot: their versions are the project
 # version, their licence checksums and hashes are those of the real files,
 # they name the same licence files, and those cover every licence in
-# LICENSES/. Usage: recipes_test.sh [SOURCE_DIR]
+# LICENSES/. .ci/recipes.sh tries them in the real build systems.
+# Usage: recipes_test.sh [SOURCE_DIR]
 set -u
 root=${1:-$(dirname "$0")/..}
 version=$(sh "$root/packaging/project_version.sh" "$root") || exit 1
