@@ -337,9 +337,10 @@ LOCAL
 bb_check() {
   local out=$work/bb-$1
   local oe=$cache/openembedded-core-$1
-  python3 - "$out" "$work" "$root/LICENSES" "$oe/meta/files/common-licenses" "$version" "$ybase/tarn-info.git" <<'PY'
+  sh packaging/product_licences.sh "$root" >"$out/product-licences.txt"
+  python3 - "$out" "$work" "$out/product-licences.txt" "$oe/meta/files/common-licenses" "$version" "$ybase/tarn-info.git" <<'PY'
 import fnmatch, os, re, sys
-out, work, licences_dir, common, version, repo = sys.argv[1:]
+out, work, product_licences, common, version, repo = sys.argv[1:]
 failures = []
 def fail(message):
     failures.append(message)
@@ -359,13 +360,13 @@ def installs(name):
     return [l.strip() for l in open(os.path.join(work, "installs-%s.txt" % name)) if l.strip()]
 
 units = sorted(os.path.basename(f) for f in installs("full") if f.startswith("usr/lib/systemd/system/"))
-tree_licences = sorted(f[:-4] for f in os.listdir(licences_dir) if f.endswith(".txt"))
+tree_licences = sorted(l.strip() for l in open(product_licences) if l.strip())
 
 for init in ("sysvinit", "systemd"):
     env = read_env(os.path.join(out, "env-%s.txt" % init))
     where = "%s: " % init
     pn = "tarn-info"
-    # LICENSE: the licences of LICENSES/, each one oe-core knows.
+    # LICENSE: the licences of what the tree installs, each one oe-core knows.
     ids = sorted(set(re.findall(r"[A-Za-z0-9.+\-]+", env.get("LICENSE", ""))))
     if ids != tree_licences:
         fail(where + "LICENSE = %r, the tree has %s" % (env.get("LICENSE"), tree_licences))
@@ -406,8 +407,9 @@ for init in ("sysvinit", "systemd"):
             return pn
         if path.startswith(("/usr/share/man/", "/usr/share/doc/")):
             return pn + "-doc"
-        if path.startswith("/usr/share/bash-completion/"):
-            return pn + "-bash-completion"
+        for shell, folder in (("bash", "bash-completion"), ("zsh", "zsh"), ("fish", "fish")):
+            if path.startswith("/usr/share/%s/" % folder):
+                return "%s-%s-completion" % (pn, shell)
         return pn + "-integrations"
     split = {}
     for path in image:

@@ -23,10 +23,8 @@ trap 'rm -rf "$tmp"' EXIT
 licence_ids() {
   echo "$1" | sed 's/([^)]*)//g' | tr '&|,' '   ' | tr -s ' ' '\n' | grep -v -x -e '' -e and -e or | sort -u
 }
-# The licences the tree has: LICENSES/ names each by its SPDX identifier.
-for file in "$root"/LICENSES/*.txt; do
-  basename "$file" .txt
-done | sort -u >"$tmp/tree-licences"
+# The licences of what the tree installs, by their SPDX identifiers.
+sh "$root/packaging/product_licences.sh" "$root" >"$tmp/tree-licences" || exit 1
 
 # --- Yocto ---
 : >"$tmp/bb-files"

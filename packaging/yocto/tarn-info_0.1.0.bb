@@ -35,15 +35,21 @@ python () {
         raise bb.parse.SkipRecipe("set TARN_INFO_GIT and TARN_INFO_SRCREV to tarn-info's git repository and release commit")
 }
 
-# The binary goes to ${PN}, the manual page to ${PN}-doc and the completion to
-# ${PN}-bash-completion. The tests need GoogleTest for the target; the
-# project's own CI runs them under qemu.
+# The binary goes to ${PN}, the manual page to ${PN}-doc and the completions to
+# ${PN}-bash-completion, ${PN}-zsh-completion and ${PN}-fish-completion. The
+# tests need GoogleTest for the target; the project's own CI runs them under
+# qemu.
 inherit cmake bash-completion systemd
+
+PACKAGES =+ "${PN}-zsh-completion ${PN}-fish-completion"
+FILES:${PN}-zsh-completion = "${datadir}/zsh/vendor-completions"
+FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir}"
 
 # The fleet tools' scripts (Ansible fact, Mender inventory, node exporter
-# textfile, RAUC handler, host name from the serial, and what they share)
+# textfile, RAUC handler, SWUpdate hardware revision, host name from the
+# serial, and the rules they share)
 # and their systemd units, in a package of their own so that an image can
 # take the binary alone. The scripts go to ${prefix}/lib/tarn-info whatever
 # the libdir. Without systemd in DISTRO_FEATURES the systemd class removes
@@ -55,7 +61,7 @@ FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-inf
                             ${datadir}/mender ${nonarch_libdir}/tarn-info/* \
                             ${systemd_system_unitdir}/tarn-info-*.service"
 SYSTEMD_PACKAGES = "${PN}-integrations"
-SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-textfile.service"
+SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
 SYSTEMD_AUTO_ENABLE = "disable"
 CONFFILES:${PN}-integrations = "${sysconfdir}/ansible/facts.d/tarn_info.fact ${sysconfdir}/default/tarn-info"
 RDEPENDS:${PN}-integrations = "${PN} ${VIRTUAL-RUNTIME_base-utils}"
