@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian make
+# git: the packaging checks copy the tree as git lists it.
+sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian make git
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 started=$SECONDS

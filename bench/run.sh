@@ -108,7 +108,11 @@ for i in "${!commands[@]}"; do
     "$exact_cells" "$(ratio "${wall[$i]}" 1 0) ± ${spread[$i]}" "$(ratio "${wall[$i]}" "${wall[0]}")"
 done
 echo
-echo "Stripped sizes: tarn-info $(stripped_size "$tool") bytes, floor $(stripped_size "$floor") bytes."
+# Both binaries carry the C library inside them, so their sizes are those of
+# this glibc.
+libc="$(getconf GNU_LIBC_VERSION)"
+libc_package=$(dpkg-query -W -f='${Version}' libc6-dev 2>/dev/null) && libc="$libc (libc6-dev $libc_package)"
+echo "Stripped sizes: tarn-info $(stripped_size "$tool") bytes, floor $(stripped_size "$floor") bytes; static with $libc."
 empty_floor=$(
   run_env=(env -i)
   instructions "$floor"

@@ -163,4 +163,40 @@ else
   bad "no Ethernet address from the guest"
 fi
 
+# What the kernel writes in /sys/devices/soc0/soc_id, exactly, and which of
+# the sample's fields the integrations' rule takes for the board's own there:
+# all five on the i.MX6 chips, only cpu_id on the i.MX7D.
+case $machine in
+  sabrelite) chip=i.MX6Q fits="cpu_id reg_id hw_variant serial_num mac_addr" ;;
+  mcimx6ul-evk) chip=i.MX6UL fits="cpu_id reg_id hw_variant serial_num mac_addr" ;;
+  mcimx7d-sabre) chip=i.MX7D fits="cpu_id" ;;
+  *) chip="" fits="" ;;
+esac
+soc_id=$(sed -n 's/^soc_id //p' "$work/guest/other")
+if [ "$soc_id" = "$(printf '%s\n' "$chip" | od -An -v -tx1 | tr -d ' \n')" ]; then
+  mkdir -p "$work/soc/sys/devices/soc0"
+  printf '%s' "$soc_id" | xxd -r -p >"$work/soc/sys/devices/soc0/soc_id"
+  # The sample's values, then the rule in a shell of its own, as the
+  # integrations source it.
+  set --
+  for field in cpu_id reg_id hw_variant serial_num mac_addr; do
+    set -- "$@" "$field" "$(qemu-arm "$work/tarn-info" --plain "$field" --nvmem "$work/sample.copy")"
+  done
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  own=$(ROOTFS_BASE=$work/soc sh -c '
+    . "$1"
+    shift
+    while [ "$#" -gt 1 ]; do
+      if tarn_own "$1" "$2"; then printf " %s" "$1"; fi
+      shift 2
+    done' sh "$tree/integrations/common/values.sh" "$@")
+  if [ "${own# }" = "$fits" ]; then
+    echo "$machine: soc0 soc_id \"$chip\": the integrations take the sample's $fits for the board's own"
+  else
+    bad "soc0 soc_id \"$chip\": the integrations take the sample's \"${own# }\" for the board's own, not \"$fits\""
+  fi
+else
+  bad "soc0 soc_id is the bytes '$soc_id', not \"$chip\" and a line end"
+fi
+
 [ ! -e "$work/failed" ]

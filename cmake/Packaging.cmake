@@ -4,7 +4,8 @@
 # makes of it (`cpack` in the build folder, after the build).
 #
 # A plain installation (distributions' build systems, `cmake --install`) gets
-# the binary, the manual page and the bash completion. The files only a
+# the binary, the manual page, the bash, zsh and fish completions and the
+# sample fuse image. The files only a
 # Debian package wants (copyright, changelog, README, lintian overrides) are
 # in the install component "debian", left out of a plain installation and
 # added by CPack.
@@ -79,14 +80,39 @@ add_custom_command(
   COMMENT "Writing the Debian copyright file"
   VERBATIM)
 list(APPEND _tarn_doc_outputs "${_tarn_copyright}")
+
+# The package's README: README.md's introduction and Use section around a
+# part about the package itself; the rest of README.md is about the tree.
+set(_tarn_readme "${_tarn_packaging_dir}/README.md")
+add_custom_command(
+  OUTPUT "${_tarn_readme}"
+  COMMAND "${CMAKE_COMMAND}" "-DREADME=${PROJECT_SOURCE_DIR}/README.md"
+    "-DPACKAGE_PART=${_tarn_scripts}/debian/README.package.md" "-DOUTPUT=${_tarn_readme}"
+    -P "${_tarn_scripts}/package_readme.cmake"
+  DEPENDS "${PROJECT_SOURCE_DIR}/README.md" "${_tarn_scripts}/debian/README.package.md"
+    "${_tarn_scripts}/package_readme.cmake"
+  COMMENT "Writing the package's README"
+  VERBATIM)
+list(APPEND _tarn_doc_outputs "${_tarn_readme}")
 add_custom_target(tarn_docs ALL DEPENDS ${_tarn_doc_outputs})
 
-install(FILES "${_tarn_copyright}" "${PROJECT_SOURCE_DIR}/README.md"
+install(FILES "${_tarn_copyright}" "${_tarn_readme}"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
 
-# bash-completion loads completions on demand from this folder.
+# The sample root file system, which the README's and the integrations'
+# examples read (ROOTFS_BASE=examples/rootfs in the documentation folder).
+install(FILES "${PROJECT_SOURCE_DIR}/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0")
+
+# bash-completion loads completions on demand from this folder; zsh and fish
+# read these two below /usr/share on Debian (with another prefix, such as
+# /usr/local, add the folders to zsh's fpath and fish's fish_complete_path).
 install(FILES "${PROJECT_SOURCE_DIR}/completion/tarn-info"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+install(FILES "${PROJECT_SOURCE_DIR}/completion/_tarn-info"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
+install(FILES "${PROJECT_SOURCE_DIR}/completion/tarn-info.fish"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
 
 # Stripping (`cmake --install --strip`, and CPack) also drops the compilers'
 # version notes in .comment, which say nothing about the program: `strip`
@@ -127,6 +153,26 @@ else()
   set(_tarn_deb_arch "${_tarn_processor}")
 endif()
 set(TARN_DEB_ARCHITECTURE "${_tarn_deb_arch}" CACHE STRING "Debian architecture of the package")
+
+# A copied binary says what it is: an ELF package note (.note.package, read by
+# `readelf --notes` and systemd-coredump) with the name, the project version
+# and the Debian architecture. GNU ld has --package-metadata from 2.39 (lld
+# from 15); older linkers reject it, and then the binary goes without. The
+# JSON holds commas, so it reaches the linker through -Xlinker, not -Wl.
+set(_tarn_package_note
+  "{\"name\":\"tarn-info\",\"version\":\"${PROJECT_VERSION}\",\"architecture\":\"${TARN_DEB_ARCHITECTURE}\"}")
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS "SHELL:-Xlinker '--package-metadata=${_tarn_package_note}'")
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles("int main() {}" TARN_LINKER_PACKAGE_METADATA)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+unset(CMAKE_REQUIRED_QUIET)
+if(TARN_LINKER_PACKAGE_METADATA)
+  target_link_options(tarn-info PRIVATE "SHELL:-Xlinker '--package-metadata=${_tarn_package_note}'")
+  message(STATUS "ELF package note: ${_tarn_package_note}")
+else()
+  message(STATUS "ELF package note: none, the linker has no --package-metadata")
+endif()
 
 # The static binary carries the C library and the C++ runtime inside it. Debian
 # names the sources of such code in Built-Using (policy 7.8), worked out after

@@ -5,12 +5,15 @@
 # with dpkg-deb, checks the control fields (Built-Using included), that
 # exactly the expected files are inside and match the sources (the manual
 # page with this version in its footer, the changelog made from CHANGELOG.md,
-# the copyright file with the licences of LICENSES/), that the binary is built
-# for the package's architecture and carries no .comment section, runs the
-# packaged binary (under qemu-user for ARM) on the sample root file system,
-# and runs lintian, which must report no error and no warning.
+# the copyright file with the licences of LICENSES/, the README made from
+# README.md), that the binary is built for the package's architecture,
+# carries no .comment section and has an ELF package note with the package's
+# name, version and architecture, runs the packaged binary (under qemu-user
+# for ARM) on the sample root file system and the installed documentation's
+# examples on the installed sample, and runs lintian, which must report no
+# error and no warning.
 # Usage: deb_test.sh PACKAGE.deb...
-# Needs dpkg-deb, dpkg-parsechangelog (dpkg-dev), file, gzip, readelf,
+# Needs cmake, dpkg-deb, dpkg-parsechangelog (dpkg-dev), file, gzip, readelf,
 # lintian, qemu-user.
 set -uo pipefail
 
@@ -24,19 +27,25 @@ expected_files=(
     etc/default/tarn-info
     usr/bin/tarn-info
     usr/lib/systemd/system/tarn-info-hostname.service
+    usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
     usr/lib/tarn-info/prometheus-textfile
     usr/lib/tarn-info/rauc-system-info
     usr/lib/tarn-info/set-hostname
+    usr/lib/tarn-info/swupdate-hwrevision
+    usr/lib/tarn-info/values.sh
     usr/share/bash-completion/completions/tarn-info
     usr/share/doc/tarn-info/README.md
     usr/share/doc/tarn-info/changelog.gz
     usr/share/doc/tarn-info/copyright
     usr/share/doc/tarn-info/examples/mender-device-identity
+    usr/share/doc/tarn-info/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem
     usr/share/doc/tarn-info/integrations.md
+    usr/share/fish/vendor_completions.d/tarn-info.fish
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
+    usr/share/zsh/vendor-completions/_tarn-info
 )
 export LC_ALL=C
 
@@ -167,13 +176,22 @@ check_copyright() {
     [[ $(head -n1 -- "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
         fail "the copyright file is not in the machine-readable format"
     # Each licence's terms, as LICENSES/ has them, stand in its paragraph.
-    for licence in "$root"/LICENSES/*.txt; do
-        text=$(basename -- "$licence" .txt)
+    for text in $(sh "$root/packaging/product_licences.sh" "$root"); do
+        licence=$root/LICENSES/$text.txt
         body=$(awk -v name="$text" '$0 == "License: " name {on=1; next} on && /^[^ ]/ {on=0} on' "$copyright" |
             sed 's/^ //; s/^\.$//' | tr -s ' \n\t' ' ')
         [[ -n $body && $(sed '/^Copyright /d; /^MIT License$/d' "$licence" | tr -s ' \n\t' ' ') == *"${body# }"* ]] ||
             fail "the copyright file does not hold the terms of LICENSES/$text.txt"
     done
+}
+
+# The note that `readelf --notes` and systemd-coredump show (.note.package),
+# kept through stripping. Needs readelf 2.39 or later to decode it.
+check_package_note() {
+    local binary=$1 arch=$2 version=$3 want note
+    want="{\"name\":\"tarn-info\",\"version\":\"$version\",\"architecture\":\"$arch\"}"
+    note=$(readelf --notes --wide -- "$binary" | sed -n 's/.*Packaging Metadata: //p')
+    [[ $note == "$want" ]] || fail "usr/bin/tarn-info's package note is '$note', not '$want'"
 }
 
 check_contents() {
@@ -185,10 +203,18 @@ check_contents() {
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
-    cmp -s -- "$tree/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
-        fail "the completion differs from completion/tarn-info"
-    cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$root/README.md" ||
-        fail "the README differs from README.md"
+    check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$version"
+    local installed
+    for installed in bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info \
+        fish/vendor_completions.d/tarn-info.fish; do
+        cmp -s -- "$tree/usr/share/$installed" "$root/completion/${installed##*/}" ||
+            fail "usr/share/$installed differs from completion/${installed##*/}"
+    done
+    if ! cmake "-DREADME=$root/README.md" "-DPACKAGE_PART=$root/packaging/debian/README.package.md" \
+        "-DOUTPUT=$tmp/README.md" -P "$root/packaging/package_readme.cmake" >/dev/null ||
+        ! cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$tmp/README.md"; then
+        fail "the README is not the one packaging/package_readme.cmake makes of README.md"
+    fi
     check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
     check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
     check_copyright "$tree/usr/share/doc/tarn-info/copyright"
@@ -223,6 +249,45 @@ check_run() {
     [[ $out == "$expected_report" ]] || fail "report differs:"$'\n'"$out"
 }
 
+# The installed documentation works where it is installed: the sample is the
+# tree's, every relative link leads to an installed file, and each example of
+# the README that shows a run ("$ tarn-info ..." and its output), run in the
+# documentation folder on the installed sample, prints what the README shows.
+check_docs() {
+    local tree=$1 arch=$2 doc=$1/usr/share/doc/tarn-info file link line trimmed
+    local fenced=no command="" expected="" out examples=0
+    local -a launcher words
+    read -ra launcher <<<"$(launcher_of "$arch")"
+    cmp -s -- "$doc/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" \
+        "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
+        fail "the installed sample differs from examples/rootfs"
+    for file in "$doc"/*.md; do
+        while IFS= read -r link; do
+            case $link in *://* | '#'*) continue ;; esac
+            [[ -e $doc/${link%%#*} ]] || fail "$(basename -- "$file") links to $link, which the package lacks"
+        done < <(grep -o '\]([^)]*)' -- "$file" | sed 's/^](//; s/)$//')
+    done
+    while IFS= read -r line; do
+        trimmed=${line#"${line%%[! ]*}"}
+        if [[ $trimmed == '```'* ]]; then
+            if [[ $fenced == yes && -n $command ]]; then
+                read -ra words <<<"${command#tarn-info}"
+                out=$(cd -- "$doc" && ROOTFS_BASE=examples/rootfs "${launcher[@]}" "$tree/usr/bin/tarn-info" "${words[@]}" 2>&1)
+                [[ $out$'\n' == "$expected" ]] ||
+                    fail "the README's example '$command' prints in $doc:"$'\n'"$out"
+                examples=$((examples + 1))
+            fi
+            if [[ $fenced == yes ]]; then fenced=no; else fenced=yes; fi
+            command="" expected=""
+        elif [[ $fenced == yes && -z $command && -z $expected && $line == '$ tarn-info'* ]]; then
+            command=${line#\$ }
+        elif [[ $fenced == yes && -n $command ]]; then
+            expected+=$line$'\n'
+        fi
+    done <"$doc/README.md"
+    ((examples >= 4)) || fail "the README shows $examples runs with their output, not the four layouts"
+}
+
 for package in "$@"; do
     before=$failures
     tree=$tmp/tree
@@ -239,6 +304,7 @@ for package in "$@"; do
     check_control "$package" "$arch" "$static"
     check_contents "$package" "$tree" "$static" "$(dpkg-deb -f "$package" Version)"
     check_run "$tree/usr/bin/tarn-info" "$arch"
+    check_docs "$tree" "$arch"
     check_lintian "$package"
     ((failures == before)) && echo "deb_test: $(basename -- "$package") ok ($arch, static: $static)"
 done

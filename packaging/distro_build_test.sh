@@ -5,9 +5,11 @@
 # drive CMake, for amd64, arm64 and armhf: their configure options, a
 # toolchain file of each kind that confines look-ups to a sysroot, their
 # generators (Ninja; Unix Makefiles for Buildroot), the tests off, a DESTDIR
-# install. Then checks that the binary, the manual page and the bash
-# completion are installed, that nothing meant only for Debian packages is,
-# and that the binary (under qemu-user for ARM) prints the sample's report.
+# install. Then checks that the binary, the manual page, the bash, zsh and
+# fish completions and the integrations are installed (the scripts naming
+# their shared rule file where the image has it), that nothing meant only for
+# Debian packages is, and that the binary (under qemu-user for ARM) prints the
+# sample's report.
 #
 # For ARM the sysroot is a staged folder like a recipe sysroot or Buildroot's
 # staging, made of links to Debian's cross libraries in /usr/TRIPLET; for
@@ -159,9 +161,28 @@ build_buildroot() {
 
 check_image() {
   image=$work/image
-  for file in usr/bin/tarn-info usr/share/man/man1/tarn-info.1.gz \
-    usr/share/bash-completion/completions/tarn-info; do
+  completions="bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info
+    fish/vendor_completions.d/tarn-info.fish"
+  for file in usr/bin/tarn-info usr/share/man/man1/tarn-info.1.gz; do
     [ -f "$image/$file" ] || fail "$file is not installed"
+  done
+  for file in $completions; do
+    [ -f "$image/usr/share/$file" ] || fail "usr/share/$file is not installed"
+  done
+  # The integrations' scripts source their shared rule file by the path the
+  # prefix gives it, which must be a file of the image.
+  for script in usr/lib/tarn-info/prometheus-textfile usr/lib/tarn-info/rauc-system-info \
+    usr/lib/tarn-info/set-hostname usr/lib/tarn-info/swupdate-hwrevision \
+    etc/ansible/facts.d/tarn_info.fact usr/share/mender/inventory/mender-inventory-tarn-info \
+    usr/share/doc/tarn-info/examples/mender-device-identity; do
+    sourced=$(sed -n "s/^\. '\(.*\)'\$/\1/p" "$image/$script" 2>/dev/null)
+    if [ -z "$sourced" ] || [ ! -f "$image$sourced" ]; then
+      fail "$script is not installed, or sources '$sourced', which is not in the image"
+    fi
+  done
+  for unit in hostname hwrevision textfile; do
+    [ -f "$image/usr/lib/systemd/system/tarn-info-$unit.service" ] ||
+      fail "tarn-info-$unit.service is not installed"
   done
   # Yocto fails on installed files no package takes (installed-vs-shipped).
   # The integrations' guide and example do belong in a plain installation
@@ -175,8 +196,10 @@ check_image() {
   echo "$description" | grep -Eq "$machine" || fail "the binary is not for $arch: $description"
   gzip -dc "$image/usr/share/man/man1/tarn-info.1.gz" | grep -q "^\.TH TARN-INFO 1 .* \"tarn-info $version\"" ||
     fail "the manual page does not carry version $version"
-  cmp -s "$image/usr/share/bash-completion/completions/tarn-info" "$root/completion/tarn-info" ||
-    fail "the completion differs from completion/tarn-info"
+  for file in $completions; do
+    cmp -s "$image/usr/share/$file" "$root/completion/${file##*/}" ||
+      fail "usr/share/$file differs from completion/${file##*/}"
+  done
   if [ -n "$qemu" ]; then
     out=$(ROOTFS_BASE=$root/examples/rootfs "$qemu" -L "/usr/$triplet" "$image/usr/bin/tarn-info" 2>&1) || fail "exit status $? on the sample: $out"
   else

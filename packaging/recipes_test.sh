@@ -5,7 +5,8 @@
 # be done without bitbake or Buildroot: their versions are the project
 # version, their licence checksums and hashes are those of the real files,
 # they name the same licence files, and those cover every licence in
-# LICENSES/. Usage: recipes_test.sh [SOURCE_DIR]
+# LICENSES/. .ci/recipes.sh tries them in the real build systems.
+# Usage: recipes_test.sh [SOURCE_DIR]
 set -u
 root=${1:-$(dirname "$0")/..}
 version=$(sh "$root/packaging/project_version.sh" "$root") || exit 1
@@ -22,10 +23,8 @@ trap 'rm -rf "$tmp"' EXIT
 licence_ids() {
   echo "$1" | sed 's/([^)]*)//g' | tr '&|,' '   ' | tr -s ' ' '\n' | grep -v -x -e '' -e and -e or | sort -u
 }
-# The licences the tree has: LICENSES/ names each by its SPDX identifier.
-for file in "$root"/LICENSES/*.txt; do
-  basename "$file" .txt
-done | sort -u >"$tmp/tree-licences"
+# The licences of what the tree installs, by their SPDX identifiers.
+sh "$root/packaging/product_licences.sh" "$root" >"$tmp/tree-licences" || exit 1
 
 # --- Yocto ---
 : >"$tmp/bb-files"
@@ -60,10 +59,18 @@ if [ -f "$bb" ]; then
   done
   sort -u -o "$tmp/bb-files" "$tmp/bb-files"
   grep -qx LICENSE "$tmp/bb-files" || fail "LIC_FILES_CHKSUM does not cover LICENSE"
-  for name in S SRC_URI SRCREV SUMMARY HOMEPAGE EXTRA_OECMAKE; do
+  for name in SRC_URI SRCREV SUMMARY EXTRA_OECMAKE; do
     grep -q "^${name}[[:space:]]*?*=" "$bb" || fail "the Yocto recipe does not set $name"
   done
-  grep -qx 'inherit cmake bash-completion' "$bb" || fail "the Yocto recipe does not inherit cmake bash-completion"
+  # Newer releases stop on a recipe that sets S to where it is anyway; the
+  # source is unpacked into ${BP}, the default S of every release.
+  grep -q '^S[[:space:]]*?*=' "$bb" && fail "the Yocto recipe sets S"
+  case $(bb_value SRC_URI) in
+    *";destsuffix=\${BP}"*) ;;
+    *) fail "SRC_URI does not unpack into \${BP}" ;;
+  esac
+  grep -q '^HOMEPAGE[[:space:]]*?*=[[:space:]]*""' "$bb" && fail "the Yocto recipe sets an empty HOMEPAGE"
+  grep -qx 'inherit cmake bash-completion systemd' "$bb" || fail "the Yocto recipe does not inherit cmake bash-completion systemd"
   case $(bb_value EXTRA_OECMAKE) in
     *-DBUILD_TESTING=OFF*) ;;
     *) fail "EXTRA_OECMAKE does not turn the tests off" ;;
@@ -78,6 +85,13 @@ mk_value() {
 [ "$(mk_value VERSION)" = "$version" ] ||
   fail "TARN_INFO_VERSION is '$(mk_value VERSION)', the project version is $version"
 [ "$(mk_value SITE_METHOD)" = git ] || fail "TARN_INFO_SITE_METHOD is not git"
+# pkg-cmake passes it already.
+grep -q 'BUILD_TESTING' "$br/tarn-info.mk" && fail "tarn-info.mk passes BUILD_TESTING, which pkg-cmake passes"
+# Buildroot builds its own cmake when the host's is older than the package
+# says it needs; the tree's minimum decides.
+minimum=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9]*\)\.\([0-9]*\).*/\1_\2/p' "$root/CMakeLists.txt")
+grep -qx "[[:space:]]*select BR2_HOST_CMAKE_AT_LEAST_$minimum" "$br/Config.in" ||
+  fail "Config.in does not select BR2_HOST_CMAKE_AT_LEAST_$minimum, the tree's cmake_minimum_required"
 licence=$(mk_value LICENSE)
 licence_ids "$licence" >"$tmp/br-licences"
 cmp -s "$tmp/br-licences" "$tmp/tree-licences" ||

@@ -9,7 +9,7 @@ packages=""
 for want in "$@"; do
   case "$want" in
     build) packages="$packages g++ cmake ninja-build" ;;
-    test) packages="$packages g++ cmake ninja-build libgtest-dev libgmock-dev googletest python3 jq unicode-data bash-completion mandoc" ;;
+    test) packages="$packages g++ cmake ninja-build libgtest-dev libgmock-dev googletest python3 jq unicode-data bash-completion zsh fish mandoc" ;;
     *) packages="$packages $want" ;;
   esac
 done
@@ -23,7 +23,7 @@ done
 [ -n "$missing" ] || exit 0
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-echo "install-deps: installing with apt-get:$missing"
+printf 'install-deps: installing with apt-get:%s\n' "$missing" >&2
 export DEBIAN_FRONTEND=noninteractive
 $as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
 # shellcheck disable=SC2086 # the list is meant to split into words

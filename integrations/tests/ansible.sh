@@ -2,12 +2,15 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # Ansible's own setup module gathers the installed fact: the five values on
-# the sample; without a fuse file, Ansible's failure text with the tool's
-# diagnostic line instead of facts.
+# the sample; on the real boards and the blank and partly locked banks only
+# the values that are the board's own, so the others are not defined; without
+# a fuse file, Ansible's failure text with the tool's diagnostic line instead
+# of facts.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 read_expected
+make_banks
 
 fact_dir=$STAGE/etc/ansible/facts.d
 export HOME=$WORK ANSIBLE_LOCAL_TEMP=$WORK/tmp ANSIBLE_NOCOLOR=1 ANSIBLE_HOST_KEY_CHECKING=0
@@ -24,6 +27,15 @@ facts=$(setup "$SAMPLE_ROOT")
 check "sample: ansible_local.tarn_info holds the five values" \
   "$(jq -S -c '{tarn_info: .}' <<<"$sample_json")" "$facts"
 echo "    $facts"
+
+for name in digi-cc6 digi-cc8mmini blank one-word; do
+  bank "$name"
+  facts=$(setup "$root")
+  check "$name: ansible_local.tarn_info holds only the board's own values" \
+    "$(ROOTFS_BASE=$root tarn-info --json | jq -S -c --arg own "$own" \
+      '{tarn_info: with_entries(select(.key as $k | $own | split(" ") | index($k)))}')" "$facts"
+  echo "    $facts"
+done
 
 facts=$(setup "$MISSING_ROOT")
 check "missing file: ansible_local.tarn_info is Ansible's failure text with the tool's diagnostic" \

@@ -11,10 +11,16 @@
 # Inventory: the client never logs inventory values, and sends them only to a
 # server that has accepted the device, so `mender daemon` talks to a stand-in
 # server on 127.0.0.1 that records the first inventory upload.
+#
+# On banks whose cpu_id is not the board's own (locked, a chip whose unique
+# id lies elsewhere) the identity script refuses, and the client logs its
+# line and does not authorize; the inventory of the real boards and of a
+# blank bank holds only the board's own values.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 read_expected
+make_banks
 
 identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
@@ -74,6 +80,24 @@ check_contains "identity, missing file: the client logs the tool's diagnostic" \
 check_lacks "identity, missing file: no identity data sent" "Authorization data:" "$log"
 grep -o 'level=error msg="Failed to authorize[^"]*"[^"]*"[^"]*' "$WORK/identity.log" | sed 's/^/    /'
 
+for name in digi-cc6 locked imx8mp; do
+  bank "$name"
+  ROOTFS_BASE=$root timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1
+  log=$(cat "$WORK/identity.log")
+  if is_own cpu_id; then
+    check_contains "identity, $name: the client's authorization data holds the chip id" \
+      "$(logged "Authorization data: {{\"cpu_id\":\"${value[cpu_id]}\"}")" "$log"
+    grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /'
+  else
+    check_contains "identity, $name: the client logs the script's reason" \
+      "$(logged "Output (stderr) from command \"/usr/share/mender/identity/mender-device-identity\": mender-device-identity: cpu_id ${value[cpu_id]} $why, so it cannot identify this board")" "$log"
+    check_contains "identity, $name: the client refuses to authorize" \
+      "failed to obtain identity data: wait for helper failed: exit status 1" "$log"
+    check_lacks "identity, $name: no identity data sent" "Authorization data:" "$log"
+    grep -e 'Output (stderr)' -e 'level=error msg="Failed to authorize' "$WORK/identity.log" | sed 's/^/    /'
+  fi
+done
+
 # Inventory, as the client uploads it to the stand-in server.
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
   -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 \
@@ -109,6 +133,15 @@ check "inventory, sample: the tarn_ attributes the client uploads" \
     '{tarn_cpu_id: $a, tarn_reg_id: $b, tarn_hw_variant: $c, tarn_serial_num: $d, tarn_mac_addr: $e}')" \
   "$(jq -S -c 'with_entries(select(.key | startswith("tarn_")))' <<<"${upload:-null}")"
 echo "    $upload"
+
+for name in digi-cc8mmini blank; do
+  bank "$name"
+  upload=$(inventory_run "$WORK/fixed-identity" "$root")
+  check "inventory, $name: the client uploads only the board's own values" \
+    "$(own_lines 'tarn_%s=%s\n' | jq -R -S -c -n '[inputs | split("=") | {(.[0]): .[1]}] | add // {}')" \
+    "$(jq -S -c 'with_entries(select(.key | startswith("tarn_")))' <<<"${upload:-null}")"
+  echo "    $upload"
+done
 
 upload=$(inventory_run "$WORK/fixed-identity" "$MISSING_ROOT")
 check "inventory, missing file: the client still uploads, with no tarn_ attribute" \

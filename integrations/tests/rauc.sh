@@ -10,10 +10,15 @@
 # serial without showing it anywhere, so what shows that it took the serial
 # is that it did not log "Ignoring unknown variable" for it, as it does for a
 # misspelt variable (checked below with a handler that misspells it).
+#
+# On the real boards and a blank bank the handler leaves out what is not the
+# board's own, and RAUC still starts: the variant shows as set only where
+# hw_variant is the board's own.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 read_expected
+make_banks
 
 handler=$STAGE/usr/lib/tarn-info/rauc-system-info
 truncate -s 1M "$WORK/rootfs-a.img"
@@ -66,6 +71,22 @@ echo "    $status"
 log=$(cat "$WORK/service.log")
 check_contains "sample: the service ran the handler" "Getting Systeminfo: $handler" "$log"
 check_lacks "sample: RAUC took every variable the handler gave (the serial too)" "Ignoring unknown variable" "$log"
+
+for name in digi-cc6 colibri-imx6ull digi-cc8mmini blank; do
+  bank "$name"
+  status=$(rauc_run "$handler" "$root")
+  check "$name: rauc status succeeds" 0 $?
+  want_variant=""
+  is_own hw_variant && want_variant=${value[hw_variant]}
+  check "$name: rauc status shows the variant only when it is the board's own" \
+    "\"$want_variant\"" "$(jq -c .variant <<<"${status:-null}")"
+  echo "    $(jq -c '{compatible, variant, booted}' <<<"${status:-null}")"
+  log=$(cat "$WORK/service.log")
+  check_contains "$name: the service ran the handler" "Getting Systeminfo: $handler" "$log"
+  check_lacks "$name: RAUC took every variable the handler gave" "Ignoring unknown variable" "$log"
+  check_lacks "$name: RAUC does not show the handler's stderr" "rauc-system-info:" "$log"
+  printf '    handler by hand: %s\n' "$(ROOTFS_BASE=$root "$handler" 2>&1 | tr '\n' ' ')"
+done
 
 sed 's/RAUC_SYSTEM_SERIAL=/RAUC_SYSTEM_SERIALNO=/' "$handler" >"$WORK/misspelt"
 chmod 755 "$WORK/misspelt"

@@ -5,19 +5,28 @@
 # bash, prints exactly its consumer's format on the sample; on a missing fuse
 # file, or a tool that gives a value too few, it prints nothing on stdout and
 # fails. Without a fuse file it passes on exactly the tool's diagnostic line.
+# On the banks of lib.sh (the real boards with their chips' soc_id, blank,
+# erased, locked, one word locked, chips the layout does not fit) each leaves
+# out exactly the values that are not the board's own. The two file writers
+# neither follow nor remove what another run or user left in their folder,
+# and the settings file is read as documented.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 read_expected
+make_banks
 
 lib=$STAGE/usr/lib/tarn-info
 fact=$STAGE/etc/ansible/facts.d/tarn_info.fact
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
 identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
-scripts=("$fact" "$inventory" "$identity" "$lib/rauc-system-info" "$lib/prometheus-textfile" "$lib/set-hostname")
+rauc=$lib/rauc-system-info
+textfile=$lib/prometheus-textfile
+hwrevision=$lib/swupdate-hwrevision
+scripts=("$fact" "$inventory" "$identity" "$rauc" "$textfile" "$lib/set-hostname" "$hwrevision" "$lib/values.sh")
 
 for script in "${scripts[@]}"; do
-  if out=$(shellcheck --shell=sh --severity=style "$script" 2>&1); then
+  if out=$(shellcheck --shell=sh --severity=style -x -P "$lib" "$script" 2>&1); then
     pass "shellcheck ${script#"$STAGE"}"
   else
     fail "shellcheck ${script#"$STAGE"}" "$out"
@@ -33,7 +42,7 @@ tarn_hw_variant=$hw_variant
 tarn_serial_num=$serial_num
 tarn_mac_addr=$mac_addr"
   [$identity]="cpu_id=$cpu_id"
-  [$lib/rauc-system-info]="RAUC_SYSTEM_SERIAL=$serial_num
+  [$rauc]="RAUC_SYSTEM_SERIAL=$serial_num
 RAUC_SYSTEM_VARIANT=$hw_variant"
 )
 metric="# HELP tarn_info Identity of this board, read from its i.MX fuses by tarn-info.
@@ -67,10 +76,6 @@ for shell in "busybox sh" dash bash; do
 
     out=$(PATH=$WORK/short/bin:$PATH ROOTFS_BASE=$SAMPLE_ROOT $shell "$script" 2>/dev/null)
     rc=$?
-    if [[ "$script" == "$fact" ]]; then
-      # Cut JSON is Ansible's to reject; the fact passes the report on whole.
-      continue
-    fi
     if ((rc != 0)) && [[ -z "$out" ]]; then
       pass "$name: a value short, fails with no output"
     else
@@ -81,13 +86,14 @@ for shell in "busybox sh" dash bash; do
   name="$shell prometheus-textfile"
   dir=$WORK/textfile
   rm -rf "$dir" && mkdir -p "$dir"
-  out=$(ROOTFS_BASE=$SAMPLE_ROOT $shell "$lib/prometheus-textfile" "$dir" 2>&1)
+  out=$(ROOTFS_BASE=$SAMPLE_ROOT $shell "$textfile" "$dir" 2>&1)
   rc=$?
   check "$name: sample, status and output" "0:" "$rc:$out"
   check "$name: sample, metric file" "$metric" "$(cat "$dir/tarn_info.prom")"
-  check "$name: sample, nothing else in the folder" "tarn_info.prom" "$(ls -A "$dir")"
+  check "$name: sample, mode 0644, nothing else in the folder" "644 tarn_info.prom" \
+    "$(stat -c %a "$dir/tarn_info.prom") $(ls -A "$dir")"
   cp "$dir/tarn_info.prom" "$WORK/before.prom"
-  out=$(ROOTFS_BASE=$MISSING_ROOT $shell "$lib/prometheus-textfile" "$dir" 2>"$WORK/err")
+  out=$(ROOTFS_BASE=$MISSING_ROOT $shell "$textfile" "$dir" 2>"$WORK/err")
   rc=$?
   check "$name: missing file, status and output" "1:" "$rc:$out"
   check "$name: missing file, the tool's diagnostic" "$missing_diagnostic" "$(cat "$WORK/err")"
@@ -96,20 +102,165 @@ for shell in "busybox sh" dash bash; do
   else
     fail "$name: missing file, old metric file kept byte for byte, no temporary file left" "$(ls -lA "$dir")"
   fi
-  out=$(PATH=$WORK/short/bin:$PATH ROOTFS_BASE=$SAMPLE_ROOT $shell "$lib/prometheus-textfile" "$dir" 2>&1)
+  out=$(PATH=$WORK/short/bin:$PATH ROOTFS_BASE=$SAMPLE_ROOT $shell "$textfile" "$dir" 2>&1)
   rc=$?
   if ((rc != 0)) && cmp -s "$WORK/before.prom" "$dir/tarn_info.prom"; then
     pass "$name: a value short, fails and keeps the old file"
   else
     fail "$name: a value short, fails and keeps the old file" "status $rc: $out"
   fi
-  out=$(ROOTFS_BASE=$SAMPLE_ROOT $shell "$lib/prometheus-textfile" "$WORK/no-such-folder" 2>&1)
+  out=$(ROOTFS_BASE=$SAMPLE_ROOT $shell "$textfile" "$WORK/no-such-folder" 2>&1)
   rc=$?
   if ((rc != 0)) && [[ ! -e "$WORK/no-such-folder" ]]; then
     pass "$name: missing folder, fails"
   else
     fail "$name: missing folder, fails" "status $rc: $out"
   fi
+done
+
+# The rule looks for soc_id below the root the tool reads below: the root is
+# taken from the path in the tool's diagnostic for a missing file. Not UTF-8
+# (a stray byte, an overlong "/", a surrogate) means "/", as for the tool;
+# "" is relative to the working directory.
+roots=(/nowhere /nowhere/ "/nowh$(printf '\303\251')re" "/no$(printf '\377')where"
+  "/no$(printf '\300\257')where" "/no$(printf '\355\240\200')where" "/no$(printf '\364\220\200\200')where")
+for shell in "busybox sh" dash bash; do
+  for base in "${roots[@]}" ""; do
+    # shellcheck disable=SC2016 # backquotes of the diagnostic
+    tool=$(cd / && ROOTFS_BASE=$base tarn-info 2>&1 | sed -n 's/.*occurred with path `\(.*\)sys\/bus\/nvmem\/devices\/imx-ocotp0\/nvmem`.*/\1/p')
+    [[ -n $base ]] || tool=
+    # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+    rule=$(ROOTFS_BASE=$base $shell -c '. "$1"; tarn_root' sh "$lib/values.sh")
+    check "$shell: soc_id is looked for below the tool's root for ROOTFS_BASE=$(printf '%q' "$base")" \
+      "$tool" "$rule"
+  done
+  # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+  rule=$(env -u ROOTFS_BASE $shell -c '. "$1"; tarn_root' sh "$lib/values.sh")
+  check "$shell: soc_id is looked for below / for ROOTFS_BASE unset" "/" "$rule"
+done
+
+# The banks: each script on each, in each shell.
+printf 'TARN_BOARD_NAME=tarn-test\n' >"$WORK/board.conf"
+for entry in "${banks[@]}"; do
+  name=${entry%%|*}
+  bank "$name"
+  want_inventory=$(own_lines 'tarn_%s=%s\n')
+  want_fact=$(ROOTFS_BASE=$root tarn-info --json | jq -S -c --arg own "$own" \
+    'with_entries(select(.key as $k | $own | split(" ") | index($k)))')
+  want_rauc=$(board_id && printf 'RAUC_SYSTEM_SERIAL=%s\n' "$id"
+    is_own hw_variant && printf 'RAUC_SYSTEM_VARIANT=%s\n' "${value[hw_variant]}")
+  labels=$(own_lines ',%s="%s"')
+  [[ -z $labels ]] || labels="{${labels#,}}"
+  want_metric="tarn_info$labels 1"
+  if is_own cpu_id; then
+    want_identity="0|cpu_id=${value[cpu_id]}|"
+  else
+    want_identity="1||mender-device-identity: cpu_id ${value[cpu_id]} $why, so it cannot identify this board"
+  fi
+  if is_own hw_variant; then
+    want_hwrevision="0|tarn-test ${value[hw_variant]}"
+  else
+    want_hwrevision="1|no file"
+  fi
+  for shell in "busybox sh" dash bash; do
+    label="$shell, $name"
+    out=$(ROOTFS_BASE=$root $shell "$identity" 2>"$WORK/err")
+    check "$label: identity: status, output, stderr" "$want_identity" "$?|$out|$(cat "$WORK/err")"
+    out=$(ROOTFS_BASE=$root $shell "$inventory" 2>/dev/null)
+    check "$label: inventory: only the board's own values" "0|$want_inventory" "$?|$out"
+    out=$(ROOTFS_BASE=$root $shell "$fact" 2>/dev/null)
+    rc=$?
+    check "$label: Ansible fact: only the board's own values, valid JSON" "0|$want_fact" \
+      "$rc|$(jq -S -c . <<<"$out" 2>&1)"
+    out=$(ROOTFS_BASE=$root $shell "$rauc" 2>/dev/null)
+    check "$label: RAUC handler: succeeds, only the board's own values" "0|$want_rauc" "$?|$out"
+    rm -rf "$WORK/textfile" && mkdir "$WORK/textfile"
+    ROOTFS_BASE=$root $shell "$textfile" "$WORK/textfile" 2>/dev/null
+    check "$label: metric: only the board's own values as labels" "0|$want_metric" \
+      "$?|$(sed -n 3p "$WORK/textfile/tarn_info.prom")"
+    rm -f "$WORK/hwrevision"
+    ROOTFS_BASE=$root $shell "$hwrevision" "$WORK/hwrevision" "$WORK/board.conf" >/dev/null 2>&1
+    check "$label: hwrevision: written only from the board's own hw_variant" "$want_hwrevision" \
+      "$?|$(cat "$WORK/hwrevision" 2>/dev/null || echo no file)"
+  done
+done
+
+# Both writers make their temporary file with mktemp. The old name,
+# tarn_info.prom.PID, could be planted beforehand: a symlink there (the PID
+# is known, since exec keeps it) was followed, a FIFO hung the run, a stale
+# file failed it and was then removed. Now each stays as it was, untouched,
+# and the run succeeds; a symlink at the target itself is replaced, never
+# followed.
+bank one-word
+for writer in textfile hwrevision; do
+  for shell in "busybox sh" dash bash; do
+    for planted in symlink fifo stale target-symlink; do
+      dir=$WORK/planted
+      rm -rf "$dir" "$WORK/victim" && mkdir -p "$dir"
+      printf 'victim\n' >"$WORK/victim"
+      if [[ $writer == textfile ]]; then
+        target=$dir/tarn_info.prom
+        args=("$textfile" "$dir")
+      else
+        target=$dir/hwrevision
+        args=("$hwrevision" "$target" "$WORK/board.conf")
+      fi
+      # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+      ROOTFS_BASE=$root timeout 20 sh -c '
+        planted=$1 target=$2 victim=$3
+        shift 3
+        for name in "$target.$$" "${target%/*}/.${target##*/}.$$"; do
+          case $planted in
+            symlink) ln -s "$victim" "$name" ;;
+            fifo) mkfifo "$name" ;;
+            stale) printf "stale\n" >"$name" ;;
+          esac
+        done
+        [ "$planted" != target-symlink ] || ln -s "$victim" "$target"
+        exec "$@"' sh "$planted" "$target" "$WORK/victim" $shell "${args[@]}" >/dev/null 2>"$WORK/err"
+      rc=$?
+      kept=$(cd "$dir" && find . -mindepth 1 ! -name "${target##*/}" -printf '%y ' | LC_ALL=C sort)
+      want_kept="p p "
+      [[ $planted == symlink ]] && want_kept="l l "
+      [[ $planted == stale ]] && want_kept="f f "
+      [[ $planted == target-symlink ]] && want_kept=""
+      check "$shell $writer, $planted planted: succeeds, target a new file, victim and planted files untouched" \
+        "0|f|victim|$want_kept" \
+        "$rc|$(find "$target" -maxdepth 0 -printf %y)|$(cat "$WORK/victim")|$kept"
+    done
+  done
+done
+
+# The settings file: a directory or an unreadable file is an error with a
+# line naming it (printf, so a backslash in the path stays as it is under
+# dash too); a line end's CR is dropped; an unset or odd name is refused.
+mkdir -p "$WORK/con\\cfig"
+printf 'TARN_BOARD_NAME=tarn-test\r\n' >"$WORK/crlf.conf"
+printf 'TARN_BOARD_NAME=tarn-test\n' >"$WORK/private.conf"
+chmod 600 "$WORK/private.conf"
+printf '# TARN_BOARD_NAME=commented\n' >"$WORK/unset.conf"
+printf 'TARN_BOARD_NAME="two words"\n' >"$WORK/words.conf"
+chmod 755 "$WORK"
+# Cases: config, user; status, file, stderr.
+settings_cases=(
+  "$WORK/crlf.conf|root|0|tarn-test $hw_variant|"
+  "$WORK/con\\cfig|root|1|no file|swupdate-hwrevision: cannot read $WORK/con\\cfig: it is a directory"
+  "$WORK/private.conf|nobody|1|no file|swupdate-hwrevision: cannot read $WORK/private.conf: permission denied"
+  "$WORK/unset.conf|root|1|no file|swupdate-hwrevision: TARN_BOARD_NAME is not set in $WORK/unset.conf; $WORK/out/hwrevision left as it is"
+  "$WORK/words.conf|root|1|no file|swupdate-hwrevision: TARN_BOARD_NAME \"two words\" in $WORK/words.conf is not one word of letters, digits, \".\", \"-\" and \"_\"; $WORK/out/hwrevision left as it is"
+)
+for shell in "busybox sh" dash bash; do
+  for case in "${settings_cases[@]}"; do
+    IFS='|' read -r config user want_rc want_file want_err <<<"$case"
+    rm -rf "$WORK/out" && mkdir -m 777 "$WORK/out"
+    runner=()
+    [[ $user == nobody ]] && runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # shellcheck disable=SC2086 # the shell's words
+    ROOTFS_BASE=$SAMPLE_ROOT "${runner[@]}" $shell "$hwrevision" "$WORK/out/hwrevision" "$config" \
+      >/dev/null 2>"$WORK/err"
+    check "$shell hwrevision, settings ${config##*/} as $user" "$want_rc|$want_file|$want_err" \
+      "$?|$(cat "$WORK/out/hwrevision" 2>/dev/null || echo no file)|$(cat "$WORK/err")"
+  done
 done
 
 finish

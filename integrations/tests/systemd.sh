@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# systemd-analyze verify accepts both installed units, and the host name
-# script, in a private UTS namespace, names the board after its serial number
-# and leaves a name set by hand alone.
+# systemd-analyze verify accepts the installed units, also when installed
+# under a prefix holding a space (one it cannot quote is refused when
+# installing), and the host name script, in a private UTS namespace, names
+# the board after its serial number, or its cpu_id when the serial number is
+# not the board's own, refuses a name when neither is or when it would be all
+# digits, and leaves a name set by hand alone.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 read_expected
+make_banks
 uname -n >"$WORK/outside"
 
-units=(tarn-info-hostname.service tarn-info-textfile.service)
+units=(tarn-info-hostname.service tarn-info-textfile.service tarn-info-hwrevision.service)
 
 # verify checks the commands and the manual page the units name, so it runs on
 # a copy of the installed tree with systemd's own targets added, and man
@@ -29,6 +33,31 @@ out=$(MANPATH=$root/usr/share/man systemd-analyze verify --root="$root" \
   /usr/lib/systemd/system/tarn-info-typo.service 2>&1)
 check_contains "control: verify reports a misspelt key" "Unknown key 'TimeoutStartSecs'" "$out"
 
+# The units name the scripts in quotes: a prefix with a space works. One
+# holding a character the units or scripts cannot quote is refused.
+spaced=$WORK/spaced
+DESTDIR=$spaced cmake --install "$BUILD" --prefix "/opt/tarn info" >/dev/null
+# Where a packager would put them (-DTARN_SYSTEMD_UNIT_DIR=), for verify to
+# find them.
+mkdir -p "$spaced/usr/lib/systemd/system"
+cp "$spaced/opt/tarn info/lib/systemd/system/"*.service /usr/lib/systemd/system/*.target \
+  "$spaced/usr/lib/systemd/system/"
+for unit in "${units[@]}"; do
+  out=$(MANPATH=$root/usr/share/man SYSTEMD_LOG_COLOR=0 \
+    systemd-analyze verify --root="$spaced" "/usr/lib/systemd/system/$unit" 2>&1)
+  check "prefix \"/opt/tarn info\": systemd-analyze verify $unit" "0:" "$?:$out"
+done
+check "prefix \"/opt/tarn info\": the scripts source the rule file there" \
+  ". '/opt/tarn info/lib/tarn-info/values.sh'" "$(grep '^\. ' "$spaced/opt/tarn info/lib/tarn-info/set-hostname")"
+out=$(DESTDIR=$WORK/percent cmake --install "$BUILD" --prefix "/opt/100%" 2>&1 | tr -s ' \n' '  ')
+rc=$?
+if ((rc != 0)) && [[ $out == *'the install prefix "/opt/100%" holds a character that the scripts and systemd units cannot quote'* ]] &&
+  [[ -z "$(find "$WORK/percent" -name '*.service' 2>/dev/null)" ]]; then
+  pass "prefix \"/opt/100%\": the installation refuses it, no unit written"
+else
+  fail "prefix \"/opt/100%\": the installation refuses it, no unit written" "status $rc" "$out"
+fi
+
 script=$STAGE/usr/lib/tarn-info/set-hostname
 config=$STAGE/etc/default/tarn-info
 printf '# a comment\nTARN_HOSTNAME_PREFIX=ignored-\nTARN_HOSTNAME_PREFIX="board-"\n' >"$WORK/quoted"
@@ -36,6 +65,14 @@ printf "TARN_HOSTNAME_PREFIX='\$(touch %s)'\n" "$WORK/ran" >"$WORK/code"
 printf 'TARN_HOSTNAME_PREFIX=Board_\n' >"$WORK/invalid"
 printf 'TARN_HOSTNAME_PREFIX=\n' >"$WORK/empty"
 printf 'TARN_HOSTNAME_PREFIX=%s\n' "$(printf 'x%.0s' $(seq 60))" >"$WORK/long"
+printf 'TARN_HOSTNAME_PREFIX=board-\r\n' >"$WORK/crlf"
+mkdir -p "$WORK/a-directory"
+bank digi-cc6; cc6_cpu_id=${value[cpu_id]}; cc6=$root
+bank colibri-imx6ull; colibri_cpu_id=${value[cpu_id]}; colibri=$root
+bank digi-cc8mmini; cc8mm_cpu_id=${value[cpu_id]}; cc8mm=$root
+bank one-word; one_word=$root
+bank blank; blank=$root
+bank locked; locked=$root
 
 # Cases: shell, name before, fuse root, config file; status, name after.
 cases=()
@@ -44,7 +81,15 @@ for shell in "busybox sh" dash bash; do
     "$shell|localhost|$SAMPLE_ROOT|$config|0|imx-$serial_num"
     "$shell|(none)|$SAMPLE_ROOT|$WORK/quoted|0|board-$serial_num"
     "$shell|localhost|$SAMPLE_ROOT|$WORK/no-such-file|0|imx-$serial_num"
-    "$shell|localhost.localdomain|$SAMPLE_ROOT|$WORK/empty|0|$serial_num"
+    "$shell|localhost.localdomain|$SAMPLE_ROOT|$WORK/empty|1|localhost.localdomain"
+    "$shell|localhost|$SAMPLE_ROOT|$WORK/crlf|0|board-$serial_num"
+    "$shell|localhost|$SAMPLE_ROOT|$WORK/a-directory|1|localhost"
+    "$shell|localhost|$cc6|$config|0|imx-$cc6_cpu_id"
+    "$shell|localhost|$colibri|$config|0|imx-$colibri_cpu_id"
+    "$shell|localhost|$cc8mm|$config|0|imx-$cc8mm_cpu_id"
+    "$shell|localhost|$one_word|$config|0|imx-$serial_num"
+    "$shell|localhost|$blank|$config|1|localhost"
+    "$shell|localhost|$locked|$config|1|localhost"
     "$shell|by-hand|$SAMPLE_ROOT|$config|0|by-hand"
     "$shell|by-hand|$MISSING_ROOT|$config|0|by-hand"
     "$shell|localhost|$MISSING_ROOT|$config|1|localhost"
@@ -63,6 +108,22 @@ for case in "${cases[@]}"; do
     echo "$?|$(uname -n)"' sh "$before" $shell "$script" "$file" 2>&1)
   check "$shell set-hostname: from \"$before\", ${root##*/}, ${file##*/}" "$want_status|$want_name" "$result"
 done
+# The one line of a refusal.
+refusals=(
+  "$SAMPLE_ROOT|$WORK/empty|set-hostname: \"$serial_num\" is all digits, which resolvers take for an IPv4 address; check TARN_HOSTNAME_PREFIX in $WORK/empty"
+  "$blank|$config|set-hostname: no host name: serial_num 0000000000 is blank (never burnt: every byte 0x00), and cpu_id 0000000000000000 is blank (never burnt: every byte 0x00)"
+  "$locked|$config|set-hostname: no host name: serial_num 3134896858 is read-locked (its fuse word reads 0xBADABADA), and cpu_id badabadabadabada is read-locked (its fuse word reads 0xBADABADA)"
+  "$SAMPLE_ROOT|$WORK/a-directory|set-hostname: cannot read $WORK/a-directory: it is a directory"
+)
+for case in "${refusals[@]}"; do
+  IFS='|' read -r root file want <<<"$case"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  ROOTFS_BASE=$root unshare --uts sh -c 'hostname localhost; "$1" "$2"' sh "$script" "$file" \
+    >"$WORK/out" 2>"$WORK/err"
+  check "set-hostname refuses ${root##*/}, ${file##*/}: status 1, one line" "1|$want|" \
+    "$?|$(cat "$WORK/err")|$(cat "$WORK/out")"
+done
+
 # A distribution's own placeholder: DEFAULT_HOSTNAME in os-release, seen
 # through a private mount of a stand-in over /etc/os-release.
 printf 'NAME=Test\nDEFAULT_HOSTNAME="tarn-board"\n' >"$WORK/os-release"

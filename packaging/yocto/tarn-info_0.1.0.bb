@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# tarn-info for Yocto (kirkstone and later): copy this file into a layer's
+# tarn-info for Yocto (scarthgap and later): copy this file into a layer's
 # recipes-support/tarn-info/ folder. The file name carries the version.
 #
 # The project has no public home yet, so the recipe does not guess one: say
@@ -16,7 +16,6 @@ DESCRIPTION = "tarn-info reads the identity of a board built on an NXP i.MX \
 chip (CPU id, register id, hardware variant, serial number and MAC address) \
 from the OCOTP fuse bank's nvmem file and prints it as key: value lines, bare \
 values or JSON."
-HOMEPAGE ??= ""
 SECTION = "utils"
 
 # The Unicode tables compiled into the binary come with the Unicode data
@@ -27,30 +26,42 @@ LIC_FILES_CHKSUM = "file://LICENSE;md5=28a263dcd61e8ab1dbb402572bb2eb1f \
 
 TARN_INFO_GIT ??= "git://tarn-info.invalid/tarn-info.git;protocol=https"
 TARN_INFO_SRCREV ??= ""
-SRC_URI = "${TARN_INFO_GIT};branch=main"
+# Unpacked into ${BP}, where S is by default on every release.
+SRC_URI = "${TARN_INFO_GIT};branch=main;destsuffix=${BP}"
 SRCREV = "${TARN_INFO_SRCREV}"
-S = "${WORKDIR}/git"
 
 python () {
     if ".invalid/" in d.getVar("TARN_INFO_GIT") or not d.getVar("TARN_INFO_SRCREV"):
         raise bb.parse.SkipRecipe("set TARN_INFO_GIT and TARN_INFO_SRCREV to tarn-info's git repository and release commit")
 }
 
-# The binary goes to ${PN}, the manual page to ${PN}-doc and the completion to
-# ${PN}-bash-completion. The tests need GoogleTest for the target; the
-# project's own CI runs them under qemu.
-inherit cmake bash-completion
+# The binary goes to ${PN}, the manual page to ${PN}-doc and the completions to
+# ${PN}-bash-completion, ${PN}-zsh-completion and ${PN}-fish-completion. The
+# tests need GoogleTest for the target; the project's own CI runs them under
+# qemu.
+inherit cmake bash-completion systemd
+
+PACKAGES =+ "${PN}-zsh-completion ${PN}-fish-completion"
+FILES:${PN}-zsh-completion = "${datadir}/zsh/vendor-completions"
+FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir}"
 
 # The fleet tools' scripts (Ansible fact, Mender inventory, node exporter
-# textfile, RAUC handler, host name from the serial) and their two systemd
-# units, in a package of their own so that an image can take the binary
-# alone. The units are shipped, not enabled: this recipe does not inherit
-# systemd. The scripts are POSIX sh, which busybox's ash runs.
+# textfile, RAUC handler, SWUpdate hardware revision, host name from the
+# serial, and the rules they share)
+# and their systemd units, in a package of their own so that an image can
+# take the binary alone. The scripts go to ${prefix}/lib/tarn-info whatever
+# the libdir. Without systemd in DISTRO_FEATURES the systemd class removes
+# the units; with it, they are installed and not enabled. SYSTEMD_SERVICE
+# names every unit the tree installs. The scripts are POSIX sh, which
+# busybox's ash runs.
 PACKAGES =+ "${PN}-integrations"
 FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
-                            ${datadir}/mender ${prefix}/lib/tarn-info \
+                            ${datadir}/mender ${nonarch_libdir}/tarn-info/* \
                             ${systemd_system_unitdir}/tarn-info-*.service"
+SYSTEMD_PACKAGES = "${PN}-integrations"
+SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
+SYSTEMD_AUTO_ENABLE = "disable"
 CONFFILES:${PN}-integrations = "${sysconfdir}/ansible/facts.d/tarn_info.fact ${sysconfdir}/default/tarn-info"
 RDEPENDS:${PN}-integrations = "${PN} ${VIRTUAL-RUNTIME_base-utils}"

@@ -3,6 +3,7 @@
 # tarn-info
 #
 ################################################################################
+
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 
@@ -11,7 +12,19 @@ TARN_INFO_SITE = $(call qstrip,$(BR2_PACKAGE_TARN_INFO_SITE))
 TARN_INFO_SITE_METHOD = git
 TARN_INFO_LICENSE = MIT, Unicode-DFS-2015 (Unicode tables)
 TARN_INFO_LICENSE_FILES = LICENSE LICENSES/Unicode-DFS-2015.txt
-TARN_INFO_CONF_OPTS = -DBUILD_TESTING=OFF
+
+# The integrations are sh scripts; their systemd units only go onto a
+# system that boots with systemd.
+ifeq ($(BR2_PACKAGE_TARN_INFO_INTEGRATIONS),y)
+TARN_INFO_CONF_OPTS += -DTARN_INTEGRATIONS=ON
+ifeq ($(BR2_INIT_SYSTEMD),y)
+TARN_INFO_CONF_OPTS += -DTARN_SYSTEMD_UNITS=ON
+else
+TARN_INFO_CONF_OPTS += -DTARN_SYSTEMD_UNITS=OFF
+endif
+else
+TARN_INFO_CONF_OPTS += -DTARN_INTEGRATIONS=OFF
+endif
 
 ifeq ($(BR2_PACKAGE_TARN_INFO):$(TARN_INFO_SITE),y:)
 $(error tarn-info: set BR2_PACKAGE_TARN_INFO_SITE to the git repository of tarn-info)
