@@ -127,32 +127,38 @@ sh board/fuse-images.sh "$tree" "$work/images"
 refused='NVMem(ReadFile(Os { code: 1, kind: PermissionDenied, message: "Operation not permitted" }))'
 
 # The boots: a name, the bank (an image of board/fuse-images.sh and the value
-# of HW_OCOTP_CTRL) and what the integrations must publish from it, made by a
-# function expect_WHAT from the bank's image.
+# of HW_OCOTP_CTRL) and the fields whose values are the board's own there,
+# which the integrations publish and nothing else; "refused" for a bank whose
+# read the driver refuses, where every reader fails with the tool's
+# diagnostic. The Digi CC6's serial number is blank (never burnt), and so is
+# its hw_variant.
 boots=(
-  "sample      sample  0      identity"
-  "error-flag  locked  0x200  read-refused"
+  "sample|sample|0|cpu_id reg_id hw_variant serial_num mac_addr"
+  "error-flag|locked|0x200|refused"
+  "digi-cc6|digi-cc6|0|cpu_id reg_id mac_addr"
 )
 
-# expect_identity IMAGE: the board publishes the bank's five values, as the
-# package's binary gives them under qemu-arm on the image.
-expect_identity() {
-  want_report=$(qemu-arm-static "$tool" --json --nvmem "$1")
-  want_serial=$(jq -r .serial_num <<<"$want_report")
-  want_variant=$(jq -r .hw_variant <<<"$want_report")
-  want_units=success
-  want_hostname=imx-$want_serial
-  want_metric=$(jq -r '"tarn_info{cpu_id=\"\(.cpu_id)\",hw_variant=\"\(.hw_variant)\",mac_addr=\"\(.mac_addr)\",reg_id=\"\(.reg_id)\",serial_num=\"\(.serial_num)\"} 1"' <<<"$want_report")
-  want_fact=$(jq -S -c <<<"$want_report")
-}
-
-# expect_read_refused IMAGE: every reader fails with the tool's diagnostic.
-expect_read_refused() {
-  want_report="" want_serial="" want_variant="" want_metric=""
-  want_units=failed
-  want_hostname=localhost
-  want_fact=$(jq -c -n --arg s "Failure executing fact script (/etc/ansible/facts.d/tarn_info.fact), rc: 1, err: $refused
+# expect IMAGE OWN: sets the want_ values the board must publish from the bank
+# IMAGE whose own fields are OWN: the values are what the package's binary
+# gives for the image under qemu-arm.
+expect() {
+  if [[ $2 == refused ]]; then
+    want_units=failed want_hostname=localhost want_metric="" want_variant=""
+    want_fact=$(jq -c -n --arg s "Failure executing fact script (/etc/ansible/facts.d/tarn_info.fact), rc: 1, err: $refused
 " '$s')
+    return
+  fi
+  local report
+  report=$(qemu-arm-static "$tool" --json --nvmem "$1" |
+    jq -S -c --arg own "$2" 'with_entries(select(.key as $k | $own | split(" ") | index($k)))')
+  want_units=success
+  want_fact=$report
+  # The exporter sorts the labels by name.
+  want_metric="tarn_info$(jq -r 'to_entries | map("\(.key)=\"\(.value)\"") | join(",") |
+    if . == "" then "" else "{\(.)}" end' <<<"$report") 1"
+  want_variant=$(jq -r '.hw_variant // ""' <<<"$report")
+  # The serial number names the board, else the chip's unique id.
+  want_hostname=imx-$(jq -r '.serial_num // .cpu_id' <<<"$report")
 }
 
 # The kernel's node of the fuse controller, where QEMU emulates nothing; the
@@ -285,7 +291,8 @@ check_boot() {
     $'\nnode_textfile_scrape_error 0\n' "$metrics"
   check_contains "$name: the exporter serves its own metrics" $'\nnode_boot_time_seconds ' "$metrics"
   if [[ -n $want_metric ]]; then
-    check_contains "$name: the exporter serves tarn_info with the five labels" "$want_metric" "$metrics"
+    check_contains "$name: the exporter serves tarn_info with the board's own values as labels" \
+      $'\n'"$want_metric"$'\n' "$metrics"
     local written started_at
     written=$(board_ssh systemctl show -P ExecMainExitTimestampMonotonic tarn-info-textfile.service)
     started_at=$(board_ssh systemctl show -P ExecMainStartTimestampMonotonic prometheus-node-exporter.service)
@@ -304,8 +311,8 @@ check_boot() {
   # RAUC, whose service ran the handler at boot.
   out=$(board_ssh rauc status --output-format=json 2>"$dir/rauc.err")
   local status=$?
-  if [[ -n $want_variant ]]; then
-    check "$name: rauc status shows the variant" "0 \"$want_variant\"" "$status $(jq -c .variant <<<"$out" 2>&1)"
+  if [[ $want_units == success ]]; then
+    check "$name: rauc status shows the variant (\"\" when it is not the board's own)" "0 \"$want_variant\"" "$status $(jq -c .variant <<<"$out" 2>&1)"
   else
     if ((status != 0 && status != 255)) && [[ -z $out ]]; then
       pass "$name: rauc status fails and prints nothing"
@@ -323,9 +330,9 @@ check_boot() {
 passed=0
 failed=0
 for line in "${boots[@]}"; do
-  read -r name bank ctrl what <<<"$line"
+  IFS='|' read -r name bank ctrl own <<<"$line"
   phase "boot $name: bank $bank, HW_OCOTP_CTRL $ctrl"
-  "expect_${what//-/_}" "$work/images/$bank.bin"
+  expect "$work/images/$bank.bin" "$own"
   start_boot "$name" "$bank" "$ctrl"
   failures=0
   if wait_ssh 600; then
