@@ -266,10 +266,11 @@ check_boot() {
     local set_at pre_at
     set_at=$(board_ssh systemctl show -P ExecMainExitTimestampMonotonic tarn-info-hostname.service)
     pre_at=$(board_ssh systemctl show -P ActiveEnterTimestampMonotonic network-pre.target)
-    if ((set_at > 0 && pre_at >= set_at)); then
+    result=$(board_ssh systemctl show -P Result tarn-info-hostname.service)
+    if [[ $result == success ]] && ((set_at > 0 && pre_at >= set_at)); then
       pass "$name: the host name was set before network-pre.target"
     else
-      fail "$name: the host name was set before network-pre.target" "set at $set_at us, network-pre.target at $pre_at us"
+      fail "$name: the host name was set before network-pre.target" "set ($result) at $set_at us, network-pre.target at $pre_at us"
     fi
     show journal "$(board_ssh journalctl -b -o short-monotonic --no-pager |
       grep -e 'set-hostname' -e 'Reached target network-pre.target' -e 'Starting systemd-networkd.service')"
@@ -287,26 +288,26 @@ check_boot() {
   # The node exporter, scraped from this machine.
   local metrics
   metrics=$(curl -sS --max-time 60 "http://127.0.0.1:$metrics_port/metrics")
-  check_contains "$name: the exporter serves node_textfile_scrape_error 0" \
-    $'\nnode_textfile_scrape_error 0\n' "$metrics"
-  check_contains "$name: the exporter serves its own metrics" $'\nnode_boot_time_seconds ' "$metrics"
+  check "$name: the exporter serves node_textfile_scrape_error 0" "node_textfile_scrape_error 0" \
+    "$(grep '^node_textfile_scrape_error' <<<"$metrics")"
+  check "$name: the exporter serves its own metrics" "node_boot_time_seconds" \
+    "$(grep -o '^node_boot_time_seconds' <<<"$metrics")"
+  check "$name: the exporter serves ${want_metric:-no tarn_info}" "$want_metric" \
+    "$(grep '^tarn_info' <<<"$metrics")"
   if [[ -n $want_metric ]]; then
-    check_contains "$name: the exporter serves tarn_info with the board's own values as labels" \
-      $'\n'"$want_metric"$'\n' "$metrics"
     local written started_at
     written=$(board_ssh systemctl show -P ExecMainExitTimestampMonotonic tarn-info-textfile.service)
     started_at=$(board_ssh systemctl show -P ExecMainStartTimestampMonotonic prometheus-node-exporter.service)
-    if ((written > 0 && started_at >= written)); then
+    result=$(board_ssh systemctl show -P Result tarn-info-textfile.service)
+    if [[ $result == success ]] && ((written > 0 && started_at >= written)); then
       pass "$name: tarn_info.prom was written before the exporter started"
     else
-      fail "$name: tarn_info.prom was written before the exporter started" "written at $written us, exporter started at $started_at us"
+      fail "$name: tarn_info.prom was written before the exporter started" "written ($result) at $written us, exporter started at $started_at us"
     fi
   else
-    check_lacks "$name: the exporter serves no tarn_info" "tarn_info{" "$metrics"
     check "$name: no tarn_info.prom" "absent" \
       "$(board_ssh 'test -e /var/lib/prometheus/node-exporter/tarn_info.prom && echo present || echo absent')"
   fi
-  show metrics "$(grep -E '^(tarn_info|node_textfile_scrape_error)' <<<"$metrics")"
 
   # RAUC, whose service ran the handler at boot.
   out=$(board_ssh rauc status --output-format=json 2>"$dir/rauc.err")
