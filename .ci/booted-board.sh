@@ -246,6 +246,11 @@ check_boot() {
         "$refused" "$(board_ssh journalctl -b -u "$unit" --no-pager -o cat)"
     fi
   done
+  # systemd logs FILE:LINE: for what it rejects in a unit file, and names the
+  # unit for what it cannot set up at run time.
+  out=$(board_ssh journalctl -b -o cat --no-pager |
+    grep -E -e 'tarn-info-[a-z]+\.service:[0-9]+: ' -e 'tarn-info-[a-z]+\.service: .*(ignoring|not supported|Failed to set up)')
+  check "$name: systemd logged no problem with the package's units" "" "$out"
   out=$(board_ssh systemctl --failed --plain --no-legend)
   if [[ $want_units == success ]]; then
     check_lacks "$name: systemctl --failed lists nothing of ours" "tarn-info" "$out"
