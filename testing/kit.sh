@@ -16,17 +16,23 @@
 #   check_lacks NAME NEEDLE HAYSTACK      NEEDLE does not occur in HAYSTACK
 #   check_run NAME CMD...                 CMD exits 0
 #   check_status NAME STATUS CMD...       CMD exits with STATUS
+#   check_shown NAME CMD...   CMD exits 0; its output is shown as it runs
 #   kit_cleanup CMD...        runs CMD on exit, last registered first
 #   kit_tmpdir VAR            a mktemp -d folder in VAR, removed on exit
 #   kit_quote WORD...         sets kit_quoted to the words quoted for eval
 #                             or for a command string another shell runs
 #   die MESSAGE               the message on stderr, exit 1
+#   kit_count                 sets kit_passed and kit_failed to the counts
+#                             so far (for a summary check over a group)
 #   finish                    prints "N passed, N failed"; returns 1 if any
 #                             check failed or none ran (call it last)
 #
 # check_run and check_status keep the command's output (stdout and stderr)
-# and show its last lines only when the check fails. CMD runs in the current
-# shell, so it may be a shell function.
+# and show its last kit_output_lines lines (40 unless the script sets it)
+# only when the check fails. CMD runs in the current shell, so it may be a
+# shell function.
+#
+# ShellCheck cannot tell that kit_tmpdir assigns VAR: write `dir= && kit_tmpdir dir`.
 #
 # Results are counted in a file, not in variables, so a check made in a
 # subshell or a pipeline counts too.
@@ -256,10 +262,10 @@ kit_fail_command() {
   kit_got=$kit_status
   shift 2
   kit_quote "$@"
-  kit_tail=$(tail -n 40 "$kit_state/output")
+  kit_tail=$(tail -n "${kit_output_lines:-40}" "$kit_state/output")
   fail "$kit_name_of_check" "command: $kit_quoted" "expected exit status $kit_want, got $kit_got"
   if [ -n "$kit_tail" ]; then
-    kit_print_indented '    ' "output (last 40 lines):"
+    kit_print_indented '    ' "output (its last ${kit_output_lines:-40} lines at most):"
     kit_print_indented '      ' "$kit_tail"
   fi
 }
@@ -289,6 +295,33 @@ check_status() {
   fi
 }
 
+# check_shown NAME CMD...: for long steps (builds, test suites) whose own
+# output belongs in the log whatever happens.
+check_shown() {
+  kit_require_begun check_shown
+  kit_check_name=$1
+  shift
+  if "$@"; then
+    pass "$kit_check_name"
+  else
+    kit_status=$?
+    kit_quote "$@"
+    fail "$kit_check_name" "command: $kit_quoted" "expected exit status 0, got $kit_status"
+  fi
+}
+
+kit_count() {
+  kit_require_begun kit_count
+  kit_passed=0
+  kit_failed=0
+  while IFS= read -r kit_line; do
+    case $kit_line in
+      ok) kit_passed=$((kit_passed + 1)) ;;
+      *) kit_failed=$((kit_failed + 1)) ;;
+    esac
+  done <"$kit_state/results"
+}
+
 # finish: the closing line; fails when a check failed, when none ran, or when
 # the kit's traps were replaced (the clean-ups would not run).
 finish() {
@@ -305,14 +338,7 @@ finish() {
       "a trap was replaced after kit_begin, so kit_cleanup's clean-ups would not run:" \
       "register clean-ups with kit_cleanup instead"
   fi
-  kit_passed=0
-  kit_failed=0
-  while IFS= read -r kit_line; do
-    case $kit_line in
-      ok) kit_passed=$((kit_passed + 1)) ;;
-      *) kit_failed=$((kit_failed + 1)) ;;
-    esac
-  done <"$kit_state/results"
+  kit_count
   if [ "$kit_passed" -eq 0 ] && [ "$kit_failed" -eq 0 ]; then
     fail "at least one check ran"
     kit_failed=1
