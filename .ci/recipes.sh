@@ -32,7 +32,6 @@ recipes_host
 . .ci/recipes/buildroot.sh
 # shellcheck source=.ci/recipes/bitbake.sh
 . .ci/recipes/bitbake.sh
-kit_cleanup stop_jobs
 
 phase "snapshots"
 recipes_unpack "$snapshots"
@@ -51,6 +50,10 @@ if [[ " $systems " == *" bitbake "* ]]; then
   yocto_setup
   jobs+=(bb-scarthgap bb-wrynose)
 fi
+# On any exit: the jobs first, then the bitbake servers they started, then
+# (registered earlier, so run later) the folders.
+kit_cleanup bb_stop_servers
+kit_cleanup stop_jobs
 start_job native native_install
 for name in "${jobs[@]}"; do
   case $name in

@@ -119,6 +119,39 @@ LOCAL
   }
 }
 
+# bb_stop_servers: a clean-up. bitbake's server leaves its client's process
+# group for a session of its own and outlives the client while it parses
+# (its lock file may still be empty then); its command line names the build
+# folder, below $ybase, and its workers share its process group.
+# A server caught mid-parse may take its time over TERM: KILL after 10 s.
+bb_stop_servers() {
+  [[ -n ${ybase:-} ]] || return 0
+  local proc args group groups=() signal tries
+  for proc in /proc/[0-9]*; do
+    args=$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline") || continue
+    [[ $args == *bitbake-server*" $ybase/"* ]] || continue
+    group=$(ps -o pgid= -p "${proc#/proc/}" | tr -d ' ') || continue
+    [[ -z $group ]] || groups+=("$group")
+  done
+  ((${#groups[@]})) || return 0
+  for signal in TERM KILL; do
+    for group in "${groups[@]}"; do kill -s "$signal" -- "-$group" 2>/dev/null || :; done
+    for ((tries = 0; tries < 100; tries++)); do
+      bb_groups_alive "${groups[@]}" || return 0
+      sleep 0.1
+    done
+  done
+}
+
+# bb_groups_alive GROUP...: some process of one of the groups still runs.
+bb_groups_alive() {
+  local group
+  for group; do
+    if kill -0 -- "-$group" 2>/dev/null; then return 0; fi
+  done
+  return 1
+}
+
 # bb_check RELEASE: what bitbake -e expanded, against the tree's install.
 bb_check() {
   local out=$work/bb-$1
