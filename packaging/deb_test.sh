@@ -72,7 +72,7 @@ recorded_sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version})\n${
 check_built_using() {
     local field=$1 static=$2 entry name version names=""
     if [[ $static == no ]]; then
-        [[ -z $field ]] || fail "$(basename -- "$package"): dynamically linked binary, yet Built-Using is '$field'"
+        [[ -z $field ]] || fail "dynamically linked binary, yet Built-Using is '$field'"
         return
     fi
     local -a entries
@@ -80,37 +80,37 @@ check_built_using() {
     for entry in "${entries[@]}"; do
         entry=${entry# }
         if [[ ! $entry =~ ^([a-z0-9][a-z0-9+.-]+)\ \(=\ ([^\ \)]+)\)$ ]]; then
-            fail "$(basename -- "$package"): Built-Using entry '$entry' is not 'source (= version)'"
+            fail "Built-Using entry '$entry' is not 'source (= version)'"
             continue
         fi
         name=${BASH_REMATCH[1]}
         version=${BASH_REMATCH[2]}
         names+=" $name"
         grep -qxF -- "$name (= $version)" <<<"$recorded_sources" ||
-            fail "$(basename -- "$package"): Built-Using names $name $version, which no installed package was built from"
+            fail "Built-Using names $name $version, which no installed package was built from"
     done
-    [[ $names == *' glibc'* ]] || fail "$(basename -- "$package"): Built-Using names no glibc: '$field'"
-    [[ $names =~ \ gcc-[0-9]+ ]] || fail "$(basename -- "$package"): Built-Using names no gcc-N: '$field'"
+    [[ $names == *' glibc'* ]] || fail "Built-Using names no glibc: '$field'"
+    [[ $names =~ \ gcc-[0-9]+ ]] || fail "Built-Using names no gcc-N: '$field'"
 }
 
 check_control() {
     local deb=$1 arch=$2 static=$3 name version field
     name=$(dpkg-deb -f "$deb" Package)
     version=$(dpkg-deb -f "$deb" Version)
-    [[ $name == tarn-info ]] || fail "$(basename -- "$package"): Package is '$name'"
-    [[ $version == "$project_version" ]] || fail "$(basename -- "$package"): Version '$version' is not the project version $project_version"
+    [[ $name == tarn-info ]] || fail "Package is '$name'"
+    [[ $version == "$project_version" ]] || fail "Version '$version' is not the project version $project_version"
     [[ $(basename -- "$deb") == "tarn-info_${version}_${arch}.deb" ]] ||
-        fail "$(basename -- "$package"): file name does not match Version '$version' and Architecture '$arch'"
-    arch_set "$arch" || fail "$(basename -- "$package"): unexpected Architecture '$arch'"
-    [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "$(basename -- "$package"): Section is not utils"
-    [[ $(dpkg-deb -f "$deb" Maintainer) == *?' <'?*@?*'>' ]] || fail "$(basename -- "$package"): Maintainer is not 'name <address>'"
+        fail "file name does not match Version '$version' and Architecture '$arch'"
+    arch_set "$arch" || fail "unexpected Architecture '$arch'"
+    [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "Section is not utils"
+    [[ $(dpkg-deb -f "$deb" Maintainer) == *?' <'?*@?*'>' ]] || fail "Maintainer is not 'name <address>'"
     # A one-line summary, then at least one line of long description.
-    (($(dpkg-deb -f "$deb" Description | wc -l) >= 2)) || fail "$(basename -- "$package"): Description has no long part"
+    (($(dpkg-deb -f "$deb" Description | wc -l) >= 2)) || fail "Description has no long part"
     field=$(dpkg-deb -f "$deb" Depends)
     if [[ $static == yes && -n $field ]]; then
-        fail "$(basename -- "$package"): static binary, yet Depends is '$field'"
+        fail "static binary, yet Depends is '$field'"
     elif [[ $static == no && -z $field ]]; then
-        fail "$(basename -- "$package"): dynamically linked binary, yet Depends is empty"
+        fail "dynamically linked binary, yet Depends is empty"
     fi
     check_built_using "$(dpkg-deb -f "$deb" Built-Using)" "$static"
 }
@@ -119,35 +119,35 @@ check_control() {
 # stamp, all zero), and the best compression (extra flags 2).
 check_gzip_header() {
     [[ $(od -An -tx1 -j3 -N6 -- "$1" | tr -d ' \n') == 000000000002 ]] ||
-        fail "$(basename -- "$package"): $2 is not compressed with gzip -9 -n (name, time stamp or level in its header)"
+        fail "$2 is not compressed with gzip -9 -n (name, time stamp or level in its header)"
 }
 
 check_man_page() {
     local man=$1 version=$2 page th
-    page=$(gzip -dc -- "$man") || { fail "$(basename -- "$package"): the manual page does not decompress"; return; }
+    page=$(gzip -dc -- "$man") || { fail "the manual page does not decompress"; return; }
     th=$(sed -n '/^\.TH /p' <<<"$page")
     [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${version//./\\.}\"\ \"User\ Commands\"$ ]] ||
-        fail "$(basename -- "$package"): the manual page's .TH line is '$th', not version $version and a date"
+        fail "the manual page's .TH line is '$th', not version $version and a date"
     # Apart from the .TH line, the page is docs/tarn-info.1.
     diff <(sed '/^\.TH /d' "$root/docs/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
-        fail "$(basename -- "$package"): the manual page differs from docs/tarn-info.1 beyond its .TH line"
+        fail "the manual page differs from docs/tarn-info.1 beyond its .TH line"
     check_gzip_header "$man" "the manual page"
 }
 
 check_changelog() {
     local changelog=$1 version=$2 parsed
     check_gzip_header "$changelog" "the changelog"
-    gzip -dc -- "$changelog" >"$tmp/changelog" || { fail "$(basename -- "$package"): the changelog does not decompress"; return; }
+    gzip -dc -- "$changelog" >"$tmp/changelog" || { fail "the changelog does not decompress"; return; }
     parsed=$(dpkg-parsechangelog -l "$tmp/changelog" -S Source 2>&1 &&
         dpkg-parsechangelog -l "$tmp/changelog" -S Version 2>&1) ||
-        fail "$(basename -- "$package"): dpkg-parsechangelog rejects the changelog: $parsed"
+        fail "dpkg-parsechangelog rejects the changelog: $parsed"
     [[ $parsed == "tarn-info"$'\n'"$version" ]] ||
-        fail "$(basename -- "$package"): the changelog's newest entry is '$parsed', not tarn-info $version"
+        fail "the changelog's newest entry is '$parsed', not tarn-info $version"
     # Every change of CHANGELOG.md's newest section is in it, word for word.
     local item words
     while IFS= read -r item; do
         words=$(tr -s ' \n' ' ' <"$tmp/changelog")
-        [[ $words == *"$item"* ]] || fail "$(basename -- "$package"): the changelog lacks CHANGELOG.md's item '$item'"
+        [[ $words == *"$item"* ]] || fail "the changelog lacks CHANGELOG.md's item '$item'"
     done < <(awk '/^## /{n++} n==1 && /^- /{sub(/^- /, ""); print}' "$root/CHANGELOG.md" |
         sed 's/\[\([^]]*\)\]([^)]*)/\1/g')
 }
@@ -155,14 +155,14 @@ check_changelog() {
 check_copyright() {
     local copyright=$1 licence text body
     [[ $(head -n1 -- "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
-        fail "$(basename -- "$package"): the copyright file is not in the machine-readable format"
+        fail "the copyright file is not in the machine-readable format"
     # Each licence's terms, as LICENSES/ has them, stand in its paragraph.
     for text in $(sh "$root/packaging/product_licences.sh" "$root"); do
         licence=$root/LICENSES/$text.txt
         body=$(awk -v name="$text" '$0 == "License: " name {on=1; next} on && /^[^ ]/ {on=0} on' "$copyright" |
             sed 's/^ //; s/^\.$//' | tr -s ' \n\t' ' ')
         [[ -n $body && $(sed '/^Copyright /d; /^MIT License$/d' "$licence" | tr -s ' \n\t' ' ') == *"${body# }"* ]] ||
-            fail "$(basename -- "$package"): the copyright file does not hold the terms of LICENSES/$text.txt"
+            fail "the copyright file does not hold the terms of LICENSES/$text.txt"
     done
 }
 
@@ -172,7 +172,7 @@ check_package_note() {
     local binary=$1 arch=$2 version=$3 want note
     want="{\"name\":\"tarn-info\",\"version\":\"$version\",\"architecture\":\"$arch\"}"
     note=$(readelf --notes --wide -- "$binary" | sed -n 's/.*Packaging Metadata: //p')
-    [[ $note == "$want" ]] || fail "$(basename -- "$package"): usr/bin/tarn-info's package note is '$note', not '$want'"
+    [[ $note == "$want" ]] || fail "usr/bin/tarn-info's package note is '$note', not '$want'"
 }
 
 check_contents() {
@@ -180,21 +180,21 @@ check_contents() {
     listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
     expected=$(printf '%s\n' "${expected_files[@]}")
     [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/' <<<"$expected")
-    [[ $listed == "$expected" ]] || fail "$(basename -- "$package"): holds other files than expected:"$'\n'"$listed"
-    [[ -x $tree/usr/bin/tarn-info ]] || fail "$(basename -- "$package"): usr/bin/tarn-info is not executable"
+    [[ $listed == "$expected" ]] || fail "holds other files than expected:"$'\n'"$listed"
+    [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
-        fail "$(basename -- "$package"): usr/bin/tarn-info still has a .comment section"
+        fail "usr/bin/tarn-info still has a .comment section"
     check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$version"
     local installed
     for installed in bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info \
         fish/vendor_completions.d/tarn-info.fish; do
         cmp -s -- "$tree/usr/share/$installed" "$root/completion/${installed##*/}" ||
-            fail "$(basename -- "$package"): usr/share/$installed differs from completion/${installed##*/}"
+            fail "usr/share/$installed differs from completion/${installed##*/}"
     done
     if ! cmake "-DREADME=$root/README.md" "-DPACKAGE_PART=$root/packaging/debian/README.package.md" \
         "-DOUTPUT=$tmp/README.md" -P "$root/packaging/package_readme.cmake" >/dev/null ||
         ! cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$tmp/README.md"; then
-        fail "$(basename -- "$package"): the README is not the one packaging/package_readme.cmake makes of README.md"
+        fail "the README is not the one packaging/package_readme.cmake makes of README.md"
     fi
     check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
     check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
@@ -203,7 +203,7 @@ check_contents() {
     local conffile
     while IFS= read -r conffile; do
         [[ $conffile == /etc/?* && -f $tree$conffile ]] ||
-            fail "$(basename -- "$package"): conffile '$conffile' is not a file of the package below /etc"
+            fail "conffile '$conffile' is not a file of the package below /etc"
     done < <(dpkg-deb -I "$deb" conffiles 2>/dev/null)
 }
 
@@ -211,8 +211,8 @@ check_contents() {
 check_lintian() {
     local deb=$1 report
     report=$(lintian --pedantic --display-info --show-overrides -- "$deb" 2>&1)
-    grep -E '^[EW]: ' <<<"$report" && fail "$(basename -- "$package"): lintian reports errors or warnings"
-    grep -E 'unused-override|mismatched-override' <<<"$report" && fail "$(basename -- "$package"): lintian finds overrides that match nothing"
+    grep -E '^[EW]: ' <<<"$report" && fail "lintian reports errors or warnings"
+    grep -E 'unused-override|mismatched-override' <<<"$report" && fail "lintian finds overrides that match nothing"
     echo "lintian: $(basename -- "$deb"):"
     sed -n 's/^/    /p' <<<"$report"
 }
@@ -226,9 +226,9 @@ check_binary() {
     status=${out##*status }
     out=${out%status *}
     err=$(<"$tmp/err")
-    [[ $status == 0 ]] || fail "$(basename -- "$package"): exit status $status on examples/rootfs (stderr: $err)"
-    [[ -z $err ]] || fail "$(basename -- "$package"): wrote to stderr: $err"
-    [[ $out == "$expected_report" ]] || fail "$(basename -- "$package"): report differs:"$'\n'"$out"
+    [[ $status == 0 ]] || fail "exit status $status on examples/rootfs (stderr: $err)"
+    [[ -z $err ]] || fail "wrote to stderr: $err"
+    [[ $out == "$expected_report" ]] || fail "report differs:"$'\n'"$out"
 }
 
 # The installed documentation works where it is installed: the sample is the
@@ -243,11 +243,11 @@ check_docs() {
     read -ra launcher <<<"$arch_launcher"
     cmp -s -- "$doc/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" \
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
-        fail "$(basename -- "$package"): the installed sample differs from examples/rootfs"
+        fail "the installed sample differs from examples/rootfs"
     for file in "$doc"/*.md; do
         while IFS= read -r link; do
             case $link in *://* | '#'*) continue ;; esac
-            [[ -e $doc/${link%%#*} ]] || fail "$(basename -- "$package"): $(basename -- "$file") links to $link, which the package lacks"
+            [[ -e $doc/${link%%#*} ]] || fail "$(basename -- "$file") links to $link, which the package lacks"
         done < <(grep -o '\]([^)]*)' -- "$file" | sed 's/^](//; s/)$//')
     done
     while IFS= read -r line; do
@@ -257,7 +257,7 @@ check_docs() {
                 read -ra words <<<"${command#tarn-info}"
                 out=$(cd -- "$doc" && ROOTFS_BASE=examples/rootfs "${launcher[@]}" "$tree/usr/bin/tarn-info" "${words[@]}" 2>&1)
                 [[ $out$'\n' == "$expected" ]] ||
-                    fail "$(basename -- "$package"): the README's example '$command' prints in $doc:"$'\n'"$out"
+                    fail "the README's example '$command' prints in $doc:"$'\n'"$out"
                 examples=$((examples + 1))
             fi
             if [[ $fenced == yes ]]; then fenced=no; else fenced=yes; fi
@@ -268,23 +268,24 @@ check_docs() {
             expected+=$line$'\n'
         fi
     done <"$doc/README.md"
-    ((examples >= 4)) || fail "$(basename -- "$package"): the README shows $examples runs with their output, not the four layouts"
+    ((examples >= 4)) || fail "the README shows $examples runs with their output, not the four layouts"
 }
 
 for package in "$@"; do
+    kit_prefix="$(basename -- "$package"): "
     kit_count
     before=$kit_failed
     tree=$tmp/tree
     rm -rf -- "$tree"
     if ! dpkg-deb -x "$package" "$tree"; then
-        fail "$(basename -- "$package"): dpkg-deb -x failed"
+        fail "dpkg-deb -x failed"
         continue
     fi
     arch=$(dpkg-deb -f "$package" Architecture)
     description=$(file -b -- "$tree/usr/bin/tarn-info")
     if [[ $description == *'statically linked'* ]]; then static=yes; else static=no; fi
     if ! arch_set "$arch" || ! [[ $description =~ $arch_machine ]]; then
-        fail "$(basename -- "$package"): binary is not for $arch: $description"
+        fail "binary is not for $arch: $description"
     fi
     check_control "$package" "$arch" "$static"
     check_contents "$package" "$tree" "$static" "$(dpkg-deb -f "$package" Version)"
@@ -292,6 +293,7 @@ for package in "$@"; do
     check_docs "$tree" "$arch"
     check_lintian "$package"
     kit_count
-    ((kit_failed > before)) || pass "$(basename -- "$package") ($arch, static: $static)"
+    ((kit_failed > before)) || pass "ok ($arch, static: $static)"
 done
+kit_prefix=
 finish

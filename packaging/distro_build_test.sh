@@ -152,10 +152,10 @@ check_image() {
   completions="bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info
     fish/vendor_completions.d/tarn-info.fish"
   for file in usr/bin/tarn-info usr/share/man/man1/tarn-info.1.gz; do
-    [ -f "$image/$file" ] || fail "$style-$arch: $file is not installed"
+    [ -f "$image/$file" ] || fail "$file is not installed"
   done
   for file in $completions; do
-    [ -f "$image/usr/share/$file" ] || fail "$style-$arch: usr/share/$file is not installed"
+    [ -f "$image/usr/share/$file" ] || fail "usr/share/$file is not installed"
   done
   # The integrations' scripts source their shared rule file by the path the
   # prefix gives it, which must be a file of the image.
@@ -165,39 +165,40 @@ check_image() {
     usr/share/doc/tarn-info/examples/mender-device-identity; do
     sourced=$(sed -n "s/^\. '\(.*\)'\$/\1/p" "$image/$script" 2>/dev/null)
     if [ -z "$sourced" ] || [ ! -f "$image$sourced" ]; then
-      fail "$style-$arch: $script is not installed, or sources '$sourced', which is not in the image"
+      fail "$script is not installed, or sources '$sourced', which is not in the image"
     fi
   done
   for unit in hostname hwrevision textfile; do
     [ -f "$image/usr/lib/systemd/system/tarn-info-$unit.service" ] ||
-      fail "$style-$arch: tarn-info-$unit.service is not installed"
+      fail "tarn-info-$unit.service is not installed"
   done
   # Yocto fails on installed files no package takes (installed-vs-shipped).
   # The integrations' guide and example do belong in a plain installation
   # (Yocto's -doc package takes them); these files do not.
   for debian_only in usr/share/doc/tarn-info/copyright usr/share/doc/tarn-info/changelog.gz \
     usr/share/doc/tarn-info/README.md usr/share/lintian; do
-    [ ! -e "$image/$debian_only" ] || fail "$style-$arch: $debian_only is installed, though only the Debian package wants it"
+    [ ! -e "$image/$debian_only" ] || fail "$debian_only is installed, though only the Debian package wants it"
   done
   [ -x "$image/usr/bin/tarn-info" ] || return 0
   description=$(file -b "$image/usr/bin/tarn-info")
-  echo "$description" | grep -Eq "$machine" || fail "$style-$arch: the binary is not for $arch: $description"
+  echo "$description" | grep -Eq "$machine" || fail "the binary is not for $arch: $description"
   gzip -dc "$image/usr/share/man/man1/tarn-info.1.gz" | grep -q "^\.TH TARN-INFO 1 .* \"tarn-info $version\"" ||
-    fail "$style-$arch: the manual page does not carry version $version"
+    fail "the manual page does not carry version $version"
   for file in $completions; do
     cmp -s "$image/usr/share/$file" "$root/completion/${file##*/}" ||
-      fail "$style-$arch: usr/share/$file differs from completion/${file##*/}"
+      fail "usr/share/$file differs from completion/${file##*/}"
   done
   # shellcheck disable=SC2086 # the emulator and its options, if any
   out=$(ROOTFS_BASE=$root/examples/rootfs $arch_launcher "$image/usr/bin/tarn-info" 2>&1) ||
-    fail "$style-$arch: exit status $? on the sample: $out"
-  [ "$out" = "$expected_report" ] || fail "$style-$arch: report on the sample differs: $out"
+    fail "exit status $? on the sample: $out"
+  [ "$out" = "$expected_report" ] || fail "report on the sample differs: $out"
 }
 
 for style in $styles; do
   for arch in amd64 arm64 armhf; do
     arch_set "$arch"
     triplet=$arch_triplet processor=$arch_processor machine=$arch_machine
+    kit_prefix="$style-$arch: "
     kit_count
     failures_before=$kit_failed
     work=$tmp/$style-$arch
@@ -210,11 +211,12 @@ for style in $styles; do
       check_image
     else
       tail -n 40 "$work/log" >&2
-      fail "$style-$arch: configure, build or install failed"
+      fail "configure, build or install failed"
     fi
     kit_count
     [ "$kit_failed" -gt "$failures_before" ] ||
-      pass "$style-$arch: installed $(cd "$work/image" && find . -type f | sort | tr '\n' ' ')"
+      pass "installed $(cd "$work/image" && find . -type f | sort | tr '\n' ' ')"
   done
 done
+kit_prefix=
 finish

@@ -19,6 +19,8 @@
 #   check_shown NAME CMD...   CMD exits 0; its output is shown as it runs
 #   kit_cleanup CMD...        runs CMD on exit, last registered first
 #   kit_tmpdir VAR            a mktemp -d folder in VAR, removed on exit
+#   kit_prefix                a variable: when set, put before every check's
+#                             name (say, the package or target a loop is on)
 #   kit_quote WORD...         sets kit_quoted to the words quoted for eval
 #                             or for a command string another shell runs
 #   die MESSAGE               the message on stderr, exit 1
@@ -175,7 +177,7 @@ phase() {
 
 pass() {
   kit_require_begun pass
-  printf 'ok - %s\n' "$1"
+  printf 'ok - %s%s\n' "${kit_prefix-}" "$1"
   printf 'ok\n' >>"$kit_state/results"
 }
 
@@ -202,7 +204,7 @@ kit_print_indented() {
 # fail NAME [DETAIL...]
 fail() {
   kit_require_begun fail
-  printf 'FAIL - %s\n' "$1"
+  printf 'FAIL - %s%s\n' "${kit_prefix-}" "$1"
   shift
   for kit_detail in "$@"; do
     kit_print_indented '    ' "$kit_detail"

@@ -58,6 +58,9 @@ check_shown sh-no sh -c 'echo shown too; exit 2'
 kit_count
 printf '%s %s\n' "$kit_passed" "$kit_failed"
 printf 'a\nb\n' | while read -r l; do check "piped $l" a "$l"; done
+kit_prefix="for x: "
+pass prefixed
+kit_prefix=
 finish
 EOF
 expected_mixed="ok - p1
@@ -111,7 +114,8 @@ FAIL - piped b
       a
     got:
       b
-8 passed, 9 failed"
+ok - for x: prefixed
+9 passed, 9 failed"
 run_child mixed
 # The rest of this file judges with the kit's own checks, so first compare
 # one script's whole output by hand: a kit whose checks always pass stops here.
