@@ -76,10 +76,12 @@ while IFS= read -r -d '' path; do
   classify "$path"
 done < <(git ls-files -z)
 
-passed=0
-failed=0
-# lint TOOL FILES... -- COMMAND...: runs COMMAND on the files, shows what it
-# says, and names as failed every file its "FILE:LINE:..." lines name.
+# shellcheck source-path=SCRIPTDIR source=../testing/kit.sh
+. testing/kit.sh
+kit_begin lint
+
+# lint TOOL FILES... -- COMMAND...: runs COMMAND on the files and shows what
+# it says; a file passes unless a "FILE:LINE:..." line names it.
 lint() {
   local tool=$1
   shift
@@ -89,7 +91,7 @@ lint() {
     shift
   done
   shift
-  echo "--- $tool: ${#files[@]} files"
+  phase "$tool: ${#files[@]} files"
   [[ ${#files[@]} -gt 0 ]] || return 0
   local said status=0
   said=$("$@" "${files[@]}" 2>&1) || status=$?
@@ -98,19 +100,16 @@ lint() {
   faulted=$(printf '%s\n' "$said" | sed -n 's/^\([^: ]*\):[0-9][0-9]*:.*/\1/p' | sort -u)
   for file in "${files[@]}"; do
     if grep -qxF -- "$file" <<<"$faulted"; then
-      echo "FAIL $tool $file"
-      failed=$((failed + 1))
+      fail "$tool $file"
       named=$((named + 1))
     else
-      passed=$((passed + 1))
+      pass "$tool $file"
     fi
   done
   # A failure in no file of the list (a sourced file, a broken tool) fails
-  # all the same, and the list counts as not checked.
+  # all the same.
   if [[ $status -ne 0 && $named -eq 0 ]]; then
-    echo "FAIL $tool: exit status $status, in: ${faulted:-no file named}"
-    passed=$((passed - ${#files[@]}))
-    failed=$((failed + 1))
+    fail "$tool" "exit status $status, in: ${faulted:-no file named}"
   fi
 }
 
@@ -118,6 +117,4 @@ lint "shellcheck -x" "${shell[@]}" -- shellcheck -x -f gcc
 lint flake8 "${python[@]}" -- flake8
 lint "clang-format" "${cxx[@]}" -- clang-format --dry-run -Werror
 for path in "${zsh[@]}"; do echo "not checked (zsh, which shellcheck cannot read): $path"; done
-
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish
