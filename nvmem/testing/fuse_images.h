@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// Fuse images for tests, each with what it decodes to: the banks of
-// testing/fuse-banks.txt (bytes and values, in the header made from that
-// table), under the names the tests use; and image B's whole report in every
-// layout, the one place those texts are written out.
+// Fuse images for the C++ tests of every folder, each with the five values
+// it decodes to: the banks of testing/fuse-banks.txt (bytes and values, in
+// the header made from that table), under the names the tests use; and image
+// B's whole report in every layout, which the report, command and end-to-end
+// tests share. The other images' reports are written out with the end-to-end
+// tests, the only ones that print them.
 #pragma once
 
 #include <algorithm>
@@ -34,11 +36,11 @@ inline FuseImage image_a() { return image_of(banks::kCounting); }
 // All zero but for a typical set of identity fields (bank "typical").
 inline FuseImage image_b() { return image_of(banks::kTypical); }
 
-// A fully burnt bank: every byte 0xFF (bank "all-ones").
-inline FuseImage image_c() { return image_of(banks::kAllOnes); }
+// A bank with every fuse burnt: every byte 0xFF (bank "all-burnt").
+inline FuseImage image_all_burnt() { return image_of(banks::kAllBurnt); }
 
-// A blank bank, never burnt (bank "all-zeros").
-inline FuseImage image_d() { return image_of(banks::kAllZeros); }
+// A bank with no fuse burnt: every byte zero (bank "unburnt").
+inline FuseImage image_unburnt() { return image_of(banks::kUnburnt); }
 
 // The five values of one image, in the default field order.
 struct FieldValues {
@@ -52,8 +54,8 @@ inline FieldValues values_of(const banks::Bank& bank) {
 
 inline const FieldValues kValuesA = values_of(banks::kCounting);
 inline const FieldValues kValuesB = values_of(banks::kTypical);
-inline const FieldValues kValuesC = values_of(banks::kAllOnes);
-inline const FieldValues kValuesD = values_of(banks::kAllZeros);
+inline const FieldValues kValuesAllBurnt = values_of(banks::kAllBurnt);
+inline const FieldValues kValuesUnburnt = values_of(banks::kUnburnt);
 
 // Image B's report as the tool prints it, final line end included.
 inline const std::string kImageBText =
