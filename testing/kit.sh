@@ -41,8 +41,9 @@
 #
 # Clean-up: register it with kit_cleanup (or kit_tmpdir), never with trap.
 # The kit owns the EXIT INT TERM HUP traps: kit_begin refuses to start when
-# one of them is already set, and finish fails when one was replaced
-# afterwards, since the registered clean-ups would then not run. Clean-ups
+# one of them is already set (a signal ignored with trap '' stays ignored),
+# and finish fails when one was replaced afterwards, since the registered
+# clean-ups would then not run. Clean-ups
 # run once, last registered first, on a normal exit, `exit N`, die, a
 # failure under `set -e`, and INT, TERM or HUP; after a signal the script
 # ends by that same signal, so its caller sees it. A clean-up registered in a
@@ -67,12 +68,22 @@ kit_begin() {
   kit_cleaned=
   kit_state=$(mktemp -d "${TMPDIR:-/tmp}/kit.XXXXXX") || die "cannot make a temporary folder"
   : >"$kit_state/results"
-  # The kit's traps replace whatever was set, so a trap already set is an
-  # error to be told, not something to drop without a word.
+  # The kit's traps would replace whatever was set, so a trap already set
+  # is an error to be told, not something to drop without a word. A signal
+  # ignored (trap '' SIG: by the caller, or from the start, as a background
+  # job's SIGINT is, which a script cannot trap anyway) stays ignored.
   trap >"$kit_state/traps"
+  kit_ignored=
   while IFS= read -r kit_line; do
+    kit_signal=${kit_line##* }
+    kit_signal=${kit_signal#SIG}
+    case $kit_signal in
+      EXIT | INT | TERM | HUP) ;;
+      *) continue ;;
+    esac
     case $kit_line in
-      *" EXIT" | *" INT" | *" TERM" | *" HUP" | *" SIGINT" | *" SIGTERM" | *" SIGHUP")
+      "trap -- '' "*) kit_ignored="$kit_ignored $kit_signal" ;;
+      *)
         rm -rf -- "$kit_state"
         die "a trap is already set ($kit_line): register clean-ups with kit_cleanup after kit_begin instead"
         ;;
@@ -80,9 +91,11 @@ kit_begin() {
   done <"$kit_state/traps"
   kit_begun=1
   trap 'kit_on_exit' EXIT
-  trap 'kit_on_signal INT 2' INT
-  trap 'kit_on_signal TERM 15' TERM
-  trap 'kit_on_signal HUP 1' HUP
+  case " $kit_ignored " in *" INT "*) ;; *) trap 'kit_on_signal INT 2' INT ;; esac
+  case " $kit_ignored " in *" TERM "*) ;; *) trap 'kit_on_signal TERM 15' TERM ;; esac
+  case " $kit_ignored " in *" HUP "*) ;; *) trap 'kit_on_signal HUP 1' HUP ;; esac
+  # What finish compares the traps with.
+  trap >"$kit_state/traps.begin"
 }
 
 kit_require_begun() {
@@ -329,16 +342,10 @@ kit_count() {
 finish() {
   kit_require_begun finish
   trap >"$kit_state/traps"
-  kit_traps=0
-  while IFS= read -r kit_line; do
-    case $kit_line in
-      *kit_on_exit*EXIT | *kit_on_signal*INT | *kit_on_signal*TERM | *kit_on_signal*HUP) kit_traps=$((kit_traps + 1)) ;;
-    esac
-  done <"$kit_state/traps"
-  if [ "$kit_traps" -ne 4 ]; then
+  if ! cmp -s "$kit_state/traps" "$kit_state/traps.begin"; then
     fail "the kit's EXIT INT TERM HUP traps are in place" \
       "a trap was replaced after kit_begin, so kit_cleanup's clean-ups would not run:" \
-      "register clean-ups with kit_cleanup instead"
+      "register clean-ups with kit_cleanup instead" "the traps now:" "$(cat "$kit_state/traps")"
   fi
   kit_count
   if [ "$kit_passed" -eq 0 ] && [ "$kit_failed" -eq 0 ]; then

@@ -258,6 +258,21 @@ EOF
   check_contains "$sig trap replaced after kit_begin: told" "FAIL - the kit's EXIT INT TERM HUP traps are in place" "$out"
 done
 
+# Signals ignored before the script starts (a background job's SIGINT) or
+# by the caller stay ignored: neither is a trap lost.
+child ignored <<'EOF'
+trap '' HUP
+kit_begin ignored
+pass a
+finish
+EOF
+status=0
+# shellcheck disable=SC2086
+/usr/bin/env --ignore-signal=INT $shell "$work/ignored.sh" >"$work/ignored.out" 2>&1 || status=$?
+check "SIGINT ignored from the start, SIGHUP by the caller: the script runs and passes" \
+  "0|ok - a
+1 passed, 0 failed" "$status|$(cat "$work/ignored.out")"
+
 phase "the names the kit sets"
 child names <<'EOF'
 before= after= dir=
