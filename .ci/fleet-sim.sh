@@ -157,7 +157,8 @@ scrape_configs:
 EOF
 ip netns exec "$hub" prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
   --web.listen-address=127.0.0.1:9090 >"$work/prometheus.log" 2>&1 &
-kit_cleanup stop "$!"
+prometheus=$!
+kit_cleanup stop "$prometheus"
 # api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
 api() {
   local path=$1
@@ -217,6 +218,17 @@ check "no rule failed to evaluate" "ok" \
   "$(api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
 
 
+# Rules that do not load on a reload: the server says so, keeps the rules it
+# has and goes on alerting.
+cp "$work/broken-expr.yml" "$work/prometheus-rules.yml"
+kill -HUP "$prometheus"
+deadline=$((SECONDS + 20))
+until grep -q 'msg="loading groups failed"' "$work/prometheus.log" || ((SECONDS >= deadline)); do sleep 1; done
+check_contains "a reload with rules that do not load: the log names the file" \
+  "msg=\"loading groups failed\" err=\"$work/prometheus-rules.yml: 47:15:" "$(cat "$work/prometheus.log")"
+sleep 4
+check "and the server keeps its rules and alerts" "$expected" "$(firing)"
+
 phase "Ansible: the inventory playbook on 32 hosts"
 # Each host is the local connection with a Python of its own that sets the
 # host's ROOTFS_BASE, so the fact reads that host's bank. b032's Python
@@ -258,11 +270,11 @@ expected_pairs=$(awk '/^TarnInfoShared/ { split($2, a, "[.:]"); host = sprintf("
 
 inventory all && status=0 || status=$?
 check "the whole fleet: ansible-playbook fails" 2 "$status"
-got_pairs=$(grep -o '"msg": "[0-9]* pairs of hosts share an identity: [^.]*' "$work/run/out" |
-  sed 's/.*share an identity: //' | tr ';' '\n' | sed 's/^ //' | sort)
+got_pairs=$(grep -o '"msg": "Pairs of hosts that share a value ([0-9]*): [^.]*' "$work/run/out" |
+  sed 's/.*share a value ([0-9]*): //' | tr ';' '\n' | sed 's/^ //' | sort)
 check "the failure names every pair of hosts that share a value, and no other" "$expected_pairs" "$got_pairs"
 check_contains "the failure names the hosts without an identity" \
-  "$(printf '3 hosts gave no identity: b027, b028, b032.')" "$(cat "$work/run/out")"
+  "Hosts without an identity (3): b027, b028, b032. See $work/run/tarn-info-inventory.csv." "$(cat "$work/run/out")"
 json=$work/run/tarn-info-inventory.json
 check_run "the JSON inventory is JSON" jq -e . "$json"
 check "the JSON inventory has a record for each host" 32 "$(jq length "$json")"
