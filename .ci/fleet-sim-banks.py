@@ -13,9 +13,9 @@ the alerts the fleet must raise once the swap and the stopped exporter have
 happened, one "ALERTNAME INSTANCE LABEL=VALUE" line each, sorted; DIR/
 expected-read-failed the TarnInfoReadFailed lines of the boards whose read
 fails; DIR/values the board's own cpu_id, serial_num and mac_addr before the
-swap ("INDEX CPU_ID SERIAL_NUM MAC_ADDR", "-" for a value left out). The values are worked out here from the bytes written, by the fuse
-layout, not by asking tarn-info, so a fault in the chain shows as a
-difference.
+swap ("INDEX CPU_ID SERIAL_NUM MAC_ADDR", "-" for a value left out). The
+values are worked out here from the bytes written, by the fuse layout, not by
+asking tarn-info, so a fault in the chain shows as a difference.
 """
 import os
 import sys
@@ -65,7 +65,7 @@ class Bank:
         self.mac(bytes([0x00, 0x04, 0x9F, 0x10, n >> 8 & 0xFF, n & 0xFF]))
 
     def put(self, offset, data):
-        self.image[offset : offset + len(data)] = data
+        self.image[offset:offset + len(data)] = data
 
     def cpu(self, first, second):
         self.put(0x04, first.to_bytes(4, "little") + second.to_bytes(4, "little"))
@@ -83,7 +83,10 @@ class Bank:
 
     def values(self):
         b = self.image
-        word = lambda o: int.from_bytes(b[o : o + 4], "little")
+
+        def word(o):
+            return int.from_bytes(b[o:o + 4], "little")
+
         return {
             "cpu_id": f"{word(0x04):08x}{word(0x08):08x}",
             "serial_num": f"{word(0xA0):010d}",
@@ -156,11 +159,16 @@ with open(os.path.join(out, "plan"), "w") as plan, open(os.path.join(out, "value
         if kind == "down":
             expected.append(f"TarnInfoExporterDown {instance(index)} job=fleet")
         write_bank(index, kind, bank.image)
-        values.write(" ".join([str(index)] + [bank.values()[f] if f in own else "-" for f in fields]) + "\n")
+        own_values = [bank.values()[f] if f in own else "-" for f in fields]
+        values.write(" ".join([str(index)] + own_values) + "\n")
         for field in own:
             shared[field].setdefault(bank.values()[field], []).append(index)
 
-names = {"serial_num": "TarnInfoSharedSerial", "cpu_id": "TarnInfoSharedCpuId", "mac_addr": "TarnInfoSharedMac"}
+names = {
+    "serial_num": "TarnInfoSharedSerial",
+    "cpu_id": "TarnInfoSharedCpuId",
+    "mac_addr": "TarnInfoSharedMac",
+}
 for field, by_value in shared.items():
     for value, indices in by_value.items():
         if len(indices) > 1:

@@ -29,14 +29,25 @@ def identity(n):
         "reg_id": f"{0x1000 + n:08x}8e2f{n & 0xFFFF:04x}",
         "hw_variant": "0600",
         "serial_num": f"{20000000 + n:010d}",
-        "mac_addr": "00:04:9f:" + ":".join(f"{b:02x}" for b in (n >> 16 & 255, n >> 8 & 255, n & 255)),
+        "mac_addr": "00:04:9f:" + ":".join(f"{n >> s & 255:02x}" for s in (16, 8, 0)),
     }
 
 
-expected = {"TarnInfoSharedSerial": 0, "TarnInfoSharedMac": 0, "TarnInfoSharedCpuId": 0, "TarnInfoBoardChanged": 0}
-out.write("# HELP tarn_info Identity of this board, read from its i.MX fuses by tarn-info.\n# TYPE tarn_info gauge\n")
+expected = dict.fromkeys(
+    ["TarnInfoSharedSerial", "TarnInfoSharedMac", "TarnInfoSharedCpuId", "TarnInfoBoardChanged"], 0)
+
+
+def target(n):
+    return f'instance="10.{n >> 16 & 255}.{n >> 8 & 255}.{n & 255}:9100",job="fleet"'
+
+
+def family(name, text):
+    out.write(f"# HELP {name} {text}\n# TYPE {name} gauge\n")
+
+
+family("tarn_info", "Identity of this board, read from its i.MX fuses by tarn-info.")
 for n in range(boards):
-    base = f'instance="10.{n >> 16 & 255}.{n >> 8 & 255}.{n & 255}:9100",job="fleet"'
+    base = target(n)
     labels = identity(n)
     k = n % 1000
     periods = [(start, end, labels)]
@@ -61,13 +72,13 @@ for n in range(boards):
     for first, last, fields in periods:
         text = ",".join([base] + [f'{key}="{value}"' for key, value in fields.items()])
         out.write("".join(f"tarn_info{{{text}}} 1 {t}\n" for t in times if first <= t <= last))
-out.write("# HELP up Whether the target answered.\n# TYPE up gauge\n")
+family("up", "Whether the target answered.")
 for n in range(boards):
-    base = f'instance="10.{n >> 16 & 255}.{n >> 8 & 255}.{n & 255}:9100",job="fleet"'
+    base = target(n)
     out.write("".join(f"up{{{base}}} 1 {t}\n" for t in times))
-out.write("# HELP tarn_info_read_success Whether tarn-info read the fuses this boot.\n# TYPE tarn_info_read_success gauge\n")
+family("tarn_info_read_success", "Whether tarn-info read the fuses this boot.")
 for n in range(boards):
-    base = f'instance="10.{n >> 16 & 255}.{n >> 8 & 255}.{n & 255}:9100",job="fleet"'
+    base = target(n)
     out.write("".join(f"tarn_info_read_success{{{base}}} 1 {t}\n" for t in times))
 out.write("# EOF\n")
 print(" ".join(f"{name}={count}" for name, count in expected.items()), file=sys.stderr)
