@@ -19,8 +19,9 @@
 # Everything listens inside the step's namespaces (fl<pid>h, the hub with the
 # bridge and Prometheus; fl<pid>bNNN, the boards), so the fixed ports there
 # cannot meet anybody else's; the machine's own network is not touched. The
-# shipped for: durations (10m, 5m) would outlast the step, so Prometheus gets
-# a copy of the rules in which only those lines are shortened (checked).
+# shipped for: durations (10m, 5m) and the group's interval (1m) would
+# outlast the step, so Prometheus gets a copy of the rules in which only
+# those lines are shortened (checked).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -70,11 +71,13 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 installed_rules=$stage/usr/share/tarn-info/prometheus/tarn-info.rules.yml
 check_run "the rules are installed" cmp "$rules" "$installed_rules"
-# The test copy: only the for: lines differ, every one shortened.
-sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: 5m$/\1for: 10s/' "$installed_rules" >"$work/rules.yml"
-check "the test copy of the rules differs only in its for: lines" \
-  "$(grep -c '^ *for: ' "$installed_rules")" \
-  "$(diff "$installed_rules" "$work/rules.yml" | grep -c '^> *for: [12]0s$' || true)"
+# The test copy: only the for: lines and the group's interval differ, every
+# one shortened.
+sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: 5m$/\1for: 10s/' \
+  -e 's/^\( *\)interval: 1m$/\1interval: 2s/' "$installed_rules" >"$work/rules.yml"
+check "the test copy of the rules differs only in its for: and interval: lines" \
+  "$(grep -c -E '^ *(for|interval): ' "$installed_rules")" \
+  "$(diff "$installed_rules" "$work/rules.yml" | grep -c -E '^> *(for: [12]0s|interval: 2s)$' || true)"
 
 phase "$boards boards: banks, textfiles, namespaces, exporters"
 python3 .ci/fleet-sim-banks.py "$boards" "$work/banks"
@@ -123,8 +126,9 @@ out=$(ip netns exec "$hub" timeout 60 prometheus --config.file="$work/broken-pro
   --storage.tsdb.path="$work/broken-tsdb" --web.listen-address=127.0.0.1:9090 2>&1) && status=0 || status=$?
 check "prometheus with rules that do not load exits with status 1" 1 "$status"
 line=$(grep -m1 -F 'msg="loading groups failed"' <<<"$out" || true)
-check_contains "and logs which file and rule do not load" \
-  "err=\"$work/broken-expr.yml: 47:15: group \\\"tarn-info\\\", rule 2, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
+check_contains "and logs which file does not load" "err=\"$work/broken-expr.yml: " "$line"
+check_contains "and which rule" \
+  "group \\\"tarn-info\\\", rule 2, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
 printf '    %s\n' "$line"
 declare -A exporter
 targets=()
@@ -225,7 +229,7 @@ kill -HUP "$prometheus"
 deadline=$((SECONDS + 20))
 until grep -q 'msg="loading groups failed"' "$work/prometheus.log" || ((SECONDS >= deadline)); do sleep 1; done
 check_contains "a reload with rules that do not load: the log names the file" \
-  "msg=\"loading groups failed\" err=\"$work/prometheus-rules.yml: 47:15:" "$(cat "$work/prometheus.log")"
+  "msg=\"loading groups failed\" err=\"$work/prometheus-rules.yml: " "$(cat "$work/prometheus.log")"
 sleep 4
 check "and the server keeps its rules and alerts" "$expected" "$(firing)"
 

@@ -6,7 +6,8 @@
 # many boards (bench/fleet-series.py: tarn_info, up, tarn_info_read_success,
 # with duplicates, blank banks and a swap) is backfilled with promtool tsdb
 # create-blocks-from openmetrics, Debian's prometheus is started on the
-# blocks with the rules (unchanged) evaluated every 10 s, and the bench reads
+# blocks with the rules evaluated every 10 s (the group's interval is the one
+# line changed), and the bench reads
 # the rule group's evaluation time (median of 6 evaluations, from
 # /api/v1/rules), the process's peak and current resident memory and the Go
 # heap in use. It checks that the rules found what was planted (pending
@@ -31,9 +32,13 @@ sizes=("$@")
 work=
 kit_tmpdir work
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# The shipped group runs once a minute; here every 10 s, so 6 evaluations
+# take a minute. Nothing else in the copy differs.
+sed 's/^\( *\)interval: 1m$/\1interval: 10s/' integrations/prometheus/tarn-info.rules.yml >"$work/rules.yml"
+[ "$(diff integrations/prometheus/tarn-info.rules.yml "$work/rules.yml" | grep -c '^[<>]')" -eq 2 ] ||
+  die "the rules' group interval is not the one line \"interval: 1m\""
 cat >"$work/prometheus.yml" <<EOF
-global: {evaluation_interval: 10s}
-rule_files: ["$repo/integrations/prometheus/tarn-info.rules.yml"]
+rule_files: ["$work/rules.yml"]
 EOF
 api() { curl -fsS --max-time 60 "http://127.0.0.1:$port/api/v1/$1"; }
 
