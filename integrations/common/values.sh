@@ -319,13 +319,14 @@ tarn_replace() {
   esac
   _tarn_kept="the old $1 is kept"
   [ -e "$_tarn_target_path" ] || _tarn_kept="$1 is still missing"
-  # shellcheck disable=SC2016 # expanded by the child shell
-  if ! _tarn_out=$(trap '' HUP INT TERM
+  # The name goes straight into tarn_temporary: a trap that runs once the
+  # command substitution ends finds it there.
+  if ! tarn_temporary=$(trap '' HUP INT TERM
     exec mktemp "${_tarn_folder:-/}/.${_tarn_target_path##*/}.XXXXXX" 2>&1); then
+    _tarn_out=$tarn_temporary tarn_temporary=
     tarn_say "cannot write $1: cannot make a new file in ${_tarn_folder:-/}: ${_tarn_out##*: }; $_tarn_kept"
     return 1
   fi
-  tarn_temporary=$_tarn_out
   if ! { printf '%s\n' "$2" >"$tarn_temporary"; } 2>/dev/null; then
     _tarn_out="writing $tarn_temporary failed (is the file system full?)"
   elif ! _tarn_out=$(chmod 644 "$tarn_temporary" 2>&1); then
@@ -354,7 +355,7 @@ tarn_remove() {
 # tarn_remove_temporary: removes the file tarn_replace is writing, if any:
 # for the caller's EXIT trap.
 tarn_remove_temporary() {
-  [ -z "$tarn_temporary" ] || rm -f "$tarn_temporary"
+  [ ! -f "$tarn_temporary" ] || rm -f "$tarn_temporary"
   tarn_temporary=
 }
 
@@ -393,28 +394,29 @@ _tarn_in_list() {
 }
 
 # _tarn_escape TEXT: sets _tarn_escaped to TEXT with each control character
-# written as \r, \t, \n or \xNN.
+# written as \r, \t, \n or \xNN. Its variables are its own, since it runs
+# inside the loops of the others.
 _tarn_escape() {
-  _tarn_rest=$1 _tarn_escaped=
+  _tarn_esc_rest=$1 _tarn_escaped=
   while :; do
-    case $_tarn_rest in
+    case $_tarn_esc_rest in
       *[[:cntrl:]]*) ;;
       *)
-        _tarn_escaped=$_tarn_escaped$_tarn_rest
+        _tarn_escaped=$_tarn_escaped$_tarn_esc_rest
         return
         ;;
     esac
-    _tarn_head=${_tarn_rest%%[[:cntrl:]]*}
-    _tarn_rest=${_tarn_rest#"$_tarn_head"}
-    _tarn_char=${_tarn_rest%"${_tarn_rest#?}"}
-    _tarn_rest=${_tarn_rest#?}
-    case $_tarn_char in
-      "$_tarn_cr") _tarn_char='\r' ;;
-      "$_tarn_tab") _tarn_char='\t' ;;
-      "$_tarn_newline") _tarn_char='\n' ;;
-      *) _tarn_char=$(printf '\\x%02x' "'$_tarn_char") ;;
+    _tarn_esc_head=${_tarn_esc_rest%%[[:cntrl:]]*}
+    _tarn_esc_rest=${_tarn_esc_rest#"$_tarn_esc_head"}
+    _tarn_esc_char=${_tarn_esc_rest%"${_tarn_esc_rest#?}"}
+    _tarn_esc_rest=${_tarn_esc_rest#?}
+    case $_tarn_esc_char in
+      "$_tarn_cr") _tarn_esc_char='\r' ;;
+      "$_tarn_tab") _tarn_esc_char='\t' ;;
+      "$_tarn_newline") _tarn_esc_char='\n' ;;
+      *) _tarn_esc_char=$(printf '\\x%02x' "'$_tarn_esc_char") ;;
     esac
-    _tarn_escaped=$_tarn_escaped$_tarn_head$_tarn_char
+    _tarn_escaped=$_tarn_escaped$_tarn_esc_head$_tarn_esc_char
   done
 }
 
