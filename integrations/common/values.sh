@@ -42,8 +42,12 @@ _tarn_chips_cpu_id_only='i.MX7D i.MX8MQ i.MX8MM i.MX8MN'
 _tarn_fields='cpu_id reg_id hw_variant serial_num mac_addr'
 _tarn_newline='
 '
-_tarn_cr=$(printf '\r')
-_tarn_tab=$(printf '\t')
+# A carriage return, a tab, the byte 0x01 and a UTF-8 byte order mark,
+# written as themselves: $(printf ...) would fork a process for each.
+_tarn_cr=''
+_tarn_tab='	'
+_tarn_nul=''
+_tarn_bom='﻿'
 _tarn_fuse_file=sys/bus/nvmem/devices/imx-ocotp0/nvmem
 # Where `cmake --install` put the tool and the settings file.
 _tarn_binary='@TARN_BINARY@'
@@ -329,9 +333,9 @@ tarn_replace() {
   fi
   if ! { printf '%s\n' "$2" >"$tarn_temporary"; } 2>/dev/null; then
     _tarn_out="writing $tarn_temporary failed (is the file system full?)"
-  elif ! _tarn_out=$(chmod 644 "$tarn_temporary" 2>&1); then
+  elif ! _tarn_out=$(exec chmod 644 "$tarn_temporary" 2>&1); then
     :
-  elif ! _tarn_out=$(mv -f "$tarn_temporary" "$_tarn_target_path" 2>&1); then
+  elif ! _tarn_out=$(exec mv -f "$tarn_temporary" "$_tarn_target_path" 2>&1); then
     :
   else
     tarn_temporary=
@@ -347,7 +351,7 @@ tarn_replace() {
 tarn_remove() {
   _tarn_target "$1" || return
   [ -e "$_tarn_target_path" ] || [ -L "$_tarn_target_path" ] || return 0
-  _tarn_out=$(rm -f "$_tarn_target_path" 2>&1) && return 0
+  _tarn_out=$(exec rm -f "$_tarn_target_path" 2>&1) && return 0
   tarn_say "cannot remove $1: ${_tarn_out##*: }"
   return 1
 }
@@ -361,8 +365,6 @@ tarn_remove_temporary() {
 
 # ---- Internal --------------------------------------------------------------
 
-_tarn_nul=$(printf '\001')
-_tarn_bom=$(printf '\357\273\277')
 
 # _tarn_known FIELD: status 0 for one of the five fields.
 _tarn_known() {
@@ -522,7 +524,7 @@ _tarn_load_settings() {
   elif ! [ -f "$1" ]; then
     tarn_say "cannot read $1: it is not a regular file"
     _tarn_settings_status=2
-  elif ! [ -r "$1" ] || ! _tarn_settings_text=$(LC_ALL=C tr '\000' '\001' <"$1" 2>/dev/null); then
+  elif ! [ -r "$1" ] || ! _tarn_settings_text=$(LC_ALL=C exec tr '\000' '\001' <"$1" 2>/dev/null); then
     tarn_say "cannot read $1: permission denied"
     _tarn_settings_status=2
   fi
@@ -534,7 +536,7 @@ _tarn_load_settings() {
 _tarn_target() {
   _tarn_target_path=$1
   [ -L "$1" ] || return 0
-  if ! _tarn_target_path=$(readlink -f "$1") || [ -z "$_tarn_target_path" ]; then
+  if ! _tarn_target_path=$(exec readlink -f "$1") || [ -z "$_tarn_target_path" ]; then
     tarn_say "cannot follow the link $1 (its folder is missing?); nothing changed"
     return 1
   fi
