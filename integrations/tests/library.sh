@@ -221,7 +221,7 @@ for shell in "${shells[@]}"; do
     before=$(trap)
     tarn_replace "$2/traps.out" text
     tarn_replace "$2/no-such-folder/traps.out" text 2>/dev/null || :
-    [ "$(trap)" = "$before" ] && echo same' sh "$lib/values.sh" "$WORK")
+    [ "$(trap)" = "$before" ] && echo same' sh "$lib/values.sh" "$WORK") || true
   check "$shell: tarn_replace leaves the caller's traps alone" "same
 mine" "$out"
 done
