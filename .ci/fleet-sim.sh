@@ -199,17 +199,15 @@ stop "${exporter[$down]}"
 
 phase "the firing alerts"
 expected=$(cat "$work/banks/expected")
-# Boards that cannot read their fuses say so once the read-success metric
-# is written; a textfile script that writes nothing then leaves them unseen.
-if grep -qs tarn_info_read_success "$work/boards/$(awk '$3 == "no-fuses" { printf "b%03d", $1; exit }' "$work/banks/plan")/textfile/"*.prom; then
-  expected=$(printf '%s\n%s\n' "$expected" "$(sed 's/$/ reason=/' "$work/banks/expected-read-failed")" | sort)
-fi
+# The boards without a fuse file publish tarn_info_read_success 0 and no
+# identity.
+expected=$(printf '%s\n' "$expected" "$(sed 's/$/ reason=no_fuse_file/' "$work/banks/expected-read-failed")" | sort)
 # firing: the firing alerts, one "NAME INSTANCE LABEL=VALUE" line each.
 firing() {
   api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
     [.alertname, .instance,
-     (if .field then "\(.field)=\(.[.field])" elif .job and .alertname == "TarnInfoExporterDown" then "job=\(.job)"
-      else "reason=" end)] | join(" ")' | sort
+     (if .field then "\(.field)=\(.[.field])" elif .alertname == "TarnInfoExporterDown" then "job=\(.job)"
+      else "reason=\(.reason)" end)] | join(" ")' | sort
 }
 deadline=$((SECONDS + 120))
 until got=$(firing) && [ "$got" = "$expected" ] || ((SECONDS >= deadline)); do sleep 2; done
@@ -294,16 +292,19 @@ b021 serial_num: is read-locked
 b024 hw_variant mac_addr reg_id serial_num: is not the board's own: the i.MX8MM keeps other fuse words there" \
   "$(jq -r '.[] | select(.host == ("b012", "b016", "b018", "b021", "b024")) |
     "\(.host) \(.left_out | keys | join(" ")): \(.left_out | [.[] | sub("^[^ ]* "; "") | sub(" [(].*"; "")] | unique | join(", "))"' "$json")"
+# The first line: Ansible's failure text with the tool's diagnostic; the
+# fact may add lines of its own.
 check "a failed fact is recorded with the tool's diagnostic" \
   "failed: Failure executing fact script ($stage/etc/ansible/facts.d/tarn_info.fact), rc: 1, err: NVMem(ReadFile(Custom { kind: NotFound, error: \"No such file or directory (os error 2) occurred with path \`$work/hosts/b027/sys/bus/nvmem/devices/imx-ocotp0/nvmem\`\" }))" \
-  "$(jq -r '.[] | select(.host == "b027") | "\(.status): \(.error)"' "$json")"
+  "$(jq -r '.[] | select(.host == "b027") | "\(.status): \(.error)"' "$json" | head -n 1)"
 check "a host whose facts run failed is recorded so" \
   "failed: no facts: the host could not be reached or gathering its facts failed" \
   "$(jq -r '.[] | select(.host == "b032") | "\(.status): \(.error)"' "$json")"
-# The CSV, read back with Python's csv module, holds what the JSON holds.
+# The CSV, read back with Python's csv module, holds what the JSON holds,
+# one line a host (a line end in an error text becomes a space).
 check "the CSV inventory holds what the JSON holds" "$(jq -c '[.[] | [.host, .status, .cpu_id // "", .reg_id // "",
     .hw_variant // "", .serial_num // "", .mac_addr // "", (.left_out | to_entries | map("\(.key): \(.value)") | join("; ")),
-    .error // ""]]' "$json")" \
+    (.error // "" | gsub("\n"; " "))]]' "$json")" \
   "$(python3 -c 'import csv, json, sys; r = list(csv.reader(open(sys.argv[1]))); print(json.dumps(r[1:], separators=(",", ":")) if r[0] == "host,status,cpu_id,reg_id,hw_variant,serial_num,mac_addr,left_out,error".split(",") else r[0])' "$work/run/tarn-info-inventory.csv")"
 sed -n '/TASK \[Show the pairs/,/^$/p' "$work/run/out" | sed 's/^/    /'
 
