@@ -109,7 +109,7 @@ while read -r index _ _; do
   names+=("$board")
 done <"$work/banks/plan"
 textfiles "${names[@]}"
-check "only the boards without a fuse file failed to write their metric" \
+check "the script fails on the boards without a fuse file, and only there" \
   "$(awk '$3 == "no-fuses" { printf "b%03d\n", $1 }' "$work/banks/plan")" "$(cat "$work/boards/failed" 2>/dev/null)"
 
 ns=fl$$
