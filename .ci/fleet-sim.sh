@@ -163,13 +163,13 @@ ip netns exec "$hub" prometheus --config.file="$work/prometheus.yml" --storage.t
   --web.listen-address=127.0.0.1:9090 >"$work/prometheus.log" 2>&1 &
 prometheus=$!
 kit_cleanup stop "$prometheus"
-# api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
-api() {
+# hub_api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
+hub_api() {
   local path=$1
   shift
-  ip netns exec "$hub" curl -fsS --max-time 10 "$@" "http://127.0.0.1:9090/api/v1/$path"
+  ip netns exec "$hub" sh "$repo/testing/prometheus_api.sh" 127.0.0.1:9090 10 "$path" "$@"
 }
-query() { api query --data-urlencode "query=$1" | jq -r '.data.result[0].value[1] // "none"'; }
+query() { hub_api query --data-urlencode "query=$1" | jq -r '.data.result[0].value[1] // "none"'; }
 # until_equal SECONDS WANT QUERY: waits until QUERY's value is WANT.
 until_equal() {
   local deadline=$((SECONDS + $1)) got
@@ -204,7 +204,7 @@ expected=$(cat "$work/banks/expected")
 expected=$(printf '%s\n' "$expected" "$(sed 's/$/ reason=no_fuse_file/' "$work/banks/expected-read-failed")" | sort)
 # firing: the firing alerts, one "NAME INSTANCE LABEL=VALUE" line each.
 firing() {
-  api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
+  hub_api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
     [.alertname, .instance,
      (if .field then "\(.field)=\(.[.field])" elif .alertname == "TarnInfoExporterDown" then "job=\(.job)"
       else "reason=\(.reason)" end)] | join(" ")' | sort
@@ -215,9 +215,9 @@ check "exactly the planted faults fire, each on its own boards" "$expected" "$go
 # Three evaluations later nothing else has come.
 sleep 6
 check "and nothing else fires three evaluations later" "$expected" "$(firing)"
-printf '    %s\n' "$(api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
+printf '    %s\n' "$(hub_api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
 check "no rule failed to evaluate" "ok" \
-  "$(api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
+  "$(hub_api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
 
 
 # Rules that do not load on a reload: the server says so, keeps the rules it
