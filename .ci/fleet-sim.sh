@@ -8,8 +8,8 @@
 # of its own, scraped by Debian's prometheus with the installed rules. The
 # banks are unique boards plus planted faults: shared serial numbers (two and
 # three boards), a shared cpu_id, a shared MAC address, two boards made from
-# one template, blank, erased and read-locked banks, banks with the serial
-# word locked, i.MX8MM boards (no usable serial or MAC), boards without a
+# one template, blank, erased and all-locked banks, banks with the serial
+# word read-locked, i.MX8MM boards (no usable serial or MAC), boards without a
 # fuse file; mid-run one board is swapped and one exporter stopped. The step
 # asserts through Prometheus' HTTP API the exact set of firing alerts.
 #
@@ -186,8 +186,8 @@ check "every board's exporter is up" "$boards" "$(until_equal 60 "$boards" 'coun
 labelled=$(awk '$3 != "no-fuses"' "$work/banks/plan" | wc -l)
 check "every board that read its fuses is served (tarn_info)" "$labelled" \
   "$(until_equal 30 "$labelled" 'count(tarn_info)')"
-blank=$(awk '$3 ~ /^(blank|erased|locked)$/' "$work/banks/plan" | wc -l)
-check "blank, erased and locked banks give tarn_info without a label" "$blank" \
+blank=$(awk '$3 ~ /^(blank|erased|all-locked)$/' "$work/banks/plan" | wc -l)
+check "blank, erased and all-locked banks give tarn_info without a label" "$blank" \
   "$(query 'count(tarn_info{cpu_id="",serial_num="",mac_addr=""})')"
 
 phase "mid-run: one board swapped, one exporter stopped"
@@ -309,7 +309,7 @@ check "the CSV inventory holds what the JSON holds" "$(jq -c '[.[] | [.host, .st
 sed -n '/TASK \[Show the pairs/,/^$/p' "$work/run/out" | sed 's/^/    /'
 
 inventory unique && status=0 || status=$?
-check "unique boards, blank, locked and unfitting banks: the playbook succeeds" 0 "$status"
+check "unique boards, blank, all-locked and unfitting banks: the playbook succeeds" 0 "$status"
 check "and names no pair of hosts" 0 "$(grep -cE ' share (cpu_id|serial_num|mac_addr) ' "$work/run/out" || true)"
 check "and writes a record for each of them" \
   "$(awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$/ && $1 != 32' "$work/hosts/plan" | wc -l)" \
