@@ -38,13 +38,13 @@ expected_files=(
     usr/share/doc/tarn-info/README.md
     usr/share/doc/tarn-info/changelog.gz
     usr/share/doc/tarn-info/copyright
-    usr/share/doc/tarn-info/examples/mender-device-identity
     usr/share/doc/tarn-info/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem
     usr/share/doc/tarn-info/integrations.md
     usr/share/fish/vendor_completions.d/tarn-info.fish
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
+    usr/share/tarn-info/mender-device-identity
     usr/share/zsh/vendor-completions/_tarn-info
 )
 export LC_ALL=C

@@ -47,7 +47,8 @@ FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir}"
 
-# The fleet tools' scripts (Ansible fact, Mender inventory, node exporter
+# The fleet tools' scripts (Ansible fact, Mender inventory and example
+# identity script, node exporter
 # textfile, RAUC handler, SWUpdate hardware revision, host name from the
 # serial, and the rules they share)
 # and their systemd units, in a package of their own so that an image can
@@ -58,7 +59,7 @@ EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_un
 # busybox's ash runs.
 PACKAGES =+ "${PN}-integrations"
 FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
-                            ${datadir}/mender ${nonarch_libdir}/tarn-info/* \
+                            ${datadir}/mender ${datadir}/tarn-info ${nonarch_libdir}/tarn-info/* \
                             ${systemd_system_unitdir}/tarn-info-*.service"
 SYSTEMD_PACKAGES = "${PN}-integrations"
 SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
