@@ -54,6 +54,13 @@ if (($# == 0)); then
     exit 2
 fi
 
+# What the checks run, installed when missing; a check whose tool is missing
+# must fail, not pass unseen.
+sh "$root/scripts/install-deps.sh" cmake dpkg-dev file gzip binutils lintian qemu-user || exit 1
+for tool in cmake dpkg-deb dpkg-parsechangelog file gzip readelf lintian; do
+    command -v "$tool" >/dev/null || { echo "deb_test: $tool is missing" >&2; exit 1; }
+done
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-deb.XXXXXX") || exit 1
 trap 'rm -rf -- "$tmp"' EXIT
 
@@ -218,18 +225,21 @@ check_contents() {
     check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
     check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
     check_copyright "$tree/usr/share/doc/tarn-info/copyright"
-    # Conffiles, where the package has any, are files it ships below /etc.
-    local conffile
-    while IFS= read -r conffile; do
-        [[ $conffile == /etc/?* && -f $tree$conffile ]] ||
-            fail "conffile '$conffile' is not a file of the package below /etc"
-    done < <(dpkg-deb -I "$deb" conffiles 2>/dev/null)
+    # The conffiles are exactly the files the package ships below /etc, so
+    # that dpkg keeps a board's own edits of each on upgrade.
+    local conffiles shipped
+    conffiles=$(dpkg-deb -I "$deb" conffiles 2>/dev/null | sort)
+    shipped=$(cd -- "$tree" && find etc -type f 2>/dev/null | sed 's|^|/|' | sort)
+    [[ $conffiles == "$shipped" ]] ||
+        fail "conffiles '${conffiles//$'\n'/ }' are not the files below /etc, '${shipped//$'\n'/ }'"
 }
 
-# Errors and warnings fail; overrides must be used, and say why.
+# Errors and warnings fail; overrides must be used, and say why. The tags are
+# judged here (--fail-on none), so a non-zero status means lintian did not run.
 check_lintian() {
     local deb=$1 report
-    report=$(lintian --pedantic --display-info --show-overrides -- "$deb" 2>&1)
+    report=$(lintian --fail-on none --pedantic --display-info --show-overrides -- "$deb" 2>&1) ||
+        fail "lintian exits with status $?:"$'\n'"$report"
     grep -E '^[EW]: ' <<<"$report" && fail "lintian reports errors or warnings"
     grep -E 'unused-override|mismatched-override' <<<"$report" && fail "lintian finds overrides that match nothing"
     echo "lintian: $(basename -- "$deb"):"
