@@ -260,23 +260,20 @@ check_run() {
 }
 
 # The installed documentation works where it is installed: the sample is the
-# tree's, every relative link leads to an installed file, and each example of
+# tree's, every reference leads to what the package holds
+# (package_docs_test.sh), and each example of
 # the README that shows a run ("$ tarn-info ..." and its output), run in the
 # documentation folder on the installed sample, prints what the README shows.
 check_docs() {
-    local tree=$1 arch=$2 doc=$1/usr/share/doc/tarn-info file link line trimmed
+    local tree=$1 arch=$2 doc=$1/usr/share/doc/tarn-info line trimmed
     local fenced=no command="" expected="" out examples=0
     local -a launcher words
     read -ra launcher <<<"$(launcher_of "$arch")"
     cmp -s -- "$doc/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" \
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
-    for file in "$doc"/*.md; do
-        while IFS= read -r link; do
-            case $link in *://* | '#'*) continue ;; esac
-            [[ -e $doc/${link%%#*} ]] || fail "$(basename -- "$file") links to $link, which the package lacks"
-        done < <(grep -o '\]([^)]*)' -- "$file" | sed 's/^](//; s/)$//')
-    done
+    sh "$root/packaging/package_docs_test.sh" "$tree" >"$tmp/docs.log" 2>&1 ||
+        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok - ' "$tmp/docs.log")"
     while IFS= read -r line; do
         trimmed=${line#"${line%%[! ]*}"}
         if [[ $trimmed == '```'* ]]; then
