@@ -13,8 +13,8 @@
 # examples on the installed sample, and runs lintian, which must report no
 # error and no warning.
 # Usage: deb_test.sh PACKAGE.deb...
-# Needs cmake, dpkg-deb, dpkg-parsechangelog (dpkg-dev), file, gzip, readelf,
-# lintian, qemu-user.
+# Installs what it runs when missing (cmake, dpkg-dev, file, gzip, binutils,
+# lintian, qemu-user), with scripts/install-deps.sh.
 set -uo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 1
@@ -207,6 +207,15 @@ check_contents() {
     expected=$(printf '%s\n' "${expected_files[@]}")
     [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/' <<<"$expected")
     [[ $listed == "$expected" ]] || fail "holds other files than expected:"$'\n'"$listed"
+    # The list of docs/install.md ("The package holds", the path first on each
+    # line) is the package's.
+    local documented
+    documented=$(awk '/The package holds$/ { want = 1; next }
+        want && /^```/ { if (on) exit; on = 1; next }
+        on { sub(/^\//, "", $1); print $1 }' "$root/docs/install.md" | sort)
+    [[ $static == yes ]] || documented=$(grep -v '^usr/share/lintian/' <<<"$documented")
+    [[ $documented == "$listed" ]] ||
+        fail "docs/install.md lists other files than the package holds:"$'\n'"$(diff <(echo "$documented") <(echo "$listed"))"
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
