@@ -154,8 +154,9 @@ check_man_page() {
     th=$(sed -n '/^\.TH /p' <<<"$page")
     [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${version//./\\.}\"\ \"User\ Commands\"$ ]] ||
         fail "the manual page's .TH line is '$th', not version $version and a date"
-    # Apart from the .TH line, the page is docs/tarn-info.1.
-    diff <(sed '/^\.TH /d' "$root/docs/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
+    # Apart from the .TH line, the page is docs/tarn-info.1 with the version
+    # filled in (the page's test of whether it was built names it too).
+    diff <(sed "/^\.TH /d; s/@TARN_VERSION@/$version/g" "$root/docs/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
         fail "the manual page differs from docs/tarn-info.1 beyond its .TH line"
     check_gzip_header "$man" "the manual page"
 }
