@@ -136,7 +136,7 @@ echo "The instruction goal is about the table's run, in the caller's environment
   "glibc's start-up reads every variable, in the floor as in tarn-info, so the ratio depends on it." \
   "In a systemd service's environment (${#service_vars[@]} variables): floor $service_floor," \
   "tarn-info --json $service_tool ($(ratio "$service_tool" "$service_floor") × floor)." \
-  "With an empty environment, a bound no caller meets: floor $empty_floor, tarn-info --json $empty_tool" \
+  "With an empty environment, the smallest floor: floor $empty_floor, tarn-info --json $empty_tool" \
   "($(ratio "$empty_tool" "$empty_floor") × floor)."
 echo
 
