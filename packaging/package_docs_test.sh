@@ -7,9 +7,11 @@
 # - links: a file beside the document, and an anchor a heading of the target;
 # - paths in backquotes (Markdown) or set as a file name (.I, .IR, .B in the
 #   manual page): an absolute path of this package's (one naming tarn) must
-#   be a file or folder of the package, a relative one a file or folder
+#   be a file, folder or link of the package, a relative one a file or folder
 #   beside the document (a path that starts with a variable, such as
-#   $ROOTFS_BASE/..., is a pattern, not a reference);
+#   $ROOTFS_BASE/..., or a placeholder in capitals is a pattern, and what
+#   the running system makes, below /run, /proc, /sys, /dev or /tmp, is no
+#   package's file);
 # - sections named in the text: `README, "Heading"`, `integrations.md's
 #   "Heading"`, and `the manual page's NAME` with NAME a section (.SH) or,
 #   after it in double quotes, a subsection (.SS) of the page.
@@ -66,11 +68,12 @@ done
 sed -n 's/^\.\(I\|IR\|B\|BR\) \(\/[^ ]*\).*/\2/p' "$work/page" |
   while IFS= read -r path; do printf 'path\t%s\ttarn-info.1\n' "$path"; done >>"$work/refs"
 
-# exists_in DIR PATH: PATH (a trailing / or /* allowed) is in DIR.
+# exists_in DIR PATH: PATH (a trailing / or /* allowed) is in DIR, as a file,
+# a folder or a link (whose target may be made at run time).
 exists_in() {
   target=${2%/\*}
   target=${target%/}
-  [ -e "$1/$target" ]
+  [ -e "$1/$target" ] || [ -L "$1/$target" ]
 }
 
 tab=$(printf '\t')
@@ -94,8 +97,11 @@ while IFS="$tab" read -r kind target document; do
     path)
       # NAME=VALUE: the value; PLACEHOLDER/...: a pattern.
       case $target in [A-Za-z_]*=*) target=${target#*=} ;; esac
+      # What the kernel and the running system make (below / or ROOTFS_BASE)
+      # is no file of a package.
       case $target in
         '$'* | '~'* | *'://'* | *'<'* | *'{'* | [A-Z][A-Z]*/*) continue ;;
+        /run/* | /run | /proc/* | /sys/* | /dev/* | /tmp/* | run/* | proc/* | sys/* | dev/*) continue ;;
         /*)
           case $target in *tarn*) ;; *) continue ;; esac
           if exists_in "$tree" "$target"; then pass "$what"; else fail "$what" "the package has no $target"; fi
