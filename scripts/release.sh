@@ -62,7 +62,9 @@ parent=$(dirname "$out")
 [ -d "$parent" ] || die "$parent does not exist"
 
 sh "$root/scripts/install-deps.sh" build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf gzip tar \
-  dpkg-dev file jq npm python3-jsonschema reprepro gnupg
+  dpkg-dev file jq python3-jsonschema reprepro gnupg
+# Any npm will do for fetching the schema; Debian's where there is none.
+command -v npm >/dev/null 2>&1 || sh "$root/scripts/install-deps.sh" npm
 
 work=$(mktemp -d "$parent/.tarn-release.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
