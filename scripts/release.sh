@@ -8,7 +8,8 @@
 #   tarn-info-VERSION.cdx.json        CycloneDX 1.6 SBOM, validated against the schema
 #   apt/                              apt repository (bookworm, main), signed
 #   tarn-info-archive-keyring.asc     the public key that signs it all
-#   SHA256SUMS, SHA256SUMS.asc        checksums of every file, and their signature
+#   SHA256SUMS, SHA256SUMS.asc        checksums of every other file but apt's
+#                                     signatures, and their signature
 # The key is TARN_SIGNING_KEY (a fingerprint, say) in the caller's GnuPG
 # home; --unsigned makes no signature at all (and an apt repository that apt
 # accepts only as [trusted=yes]). Everything is made in a folder beside
@@ -124,7 +125,9 @@ if [ "$unsigned" = no ]; then
   gpg --batch --armor --export -- "$key" >"$stage/tarn-info-archive-keyring.asc"
 fi
 
-(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort |
+# Every file but the signatures, which gpg and apt check with the key: so
+# two runs give the same SHA256SUMS, though not the same signatures.
+(cd "$stage" && find . -type f ! -name InRelease ! -name Release.gpg | sed 's|^\./||' | LC_ALL=C sort |
   while IFS= read -r file; do sha256sum -- "$file"; done >"$work/SHA256SUMS")
 mv -- "$work/SHA256SUMS" "$stage/SHA256SUMS"
 if [ "$unsigned" = no ]; then
