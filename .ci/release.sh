@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# The release, end to end, with a throwaway signing key made for the run:
+# scripts/release.sh twice (other folder, umask, time zone) with the same
+# bytes; the download checks SECURITY.md gives, on the release and on
+# tampered copies; the SBOM against the CycloneDX schema, and a broken one
+# refused; the README's two commands in the tarball alone; in a clean Debian
+# 12 root (mmdebstrap), the install commands of docs/install.md against the
+# signed repository, then `apt-get upgrade` to a build of this tree with a
+# higher version, an edited /etc/default/tarn-info and the units as set;
+# piuparts on the amd64 package (install 0.1.0 from the repository, upgrade
+# to this build, remove, purge); packaging/lifecycle_test.sh in a booted
+# systemd-nspawn container where the host can boot one.
+set -euo pipefail
+# shellcheck disable=SC2015 # pass and fail always succeed, so A && pass || fail is if-then-else
+cd "$(dirname "$0")/.."
+
+
+sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf gzip tar dpkg-dev file jq \
+    python3-jsonschema reprepro gnupg mmdebstrap piuparts systemd-container debian-archive-keyring git
+command -v npm >/dev/null || sh scripts/install-deps.sh npm
+
+started=$SECONDS
+phase() { echo "--- $1 (at $((SECONDS - started)) s)"; }
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $*" >&2; }
+expect() { # expect NAME STATUS CMD...: CMD exits with STATUS (0, or 1 for "fails")
+    local name=$1 want=$2 status=0
+    shift 2
+    "$@" >"$tmp/out" 2>&1 || status=$?
+    if [[ $want == 0 && $status == 0 ]] || [[ $want != 0 && $status != 0 ]]; then
+        pass "$name"
+    else
+        fail "$name: exit status $status"
+        tail -n 20 "$tmp/out" >&2
+    fi
+}
+
+tmp=$(mktemp -d /tmp/tarn-ci-release.XXXXXX)
+cleanup() {
+    [[ -n ${boot_pid-} ]] && kill "$boot_pid" 2>/dev/null
+    rm -rf -- "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# The throwaway key, in a GnuPG home of the run's own.
+export GNUPGHOME=$tmp/gnupg
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-gen-key 'tarn-info CI throwaway key <ci@tarn-info.example.org>' \
+    ed25519 sign 1d
+TARN_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
+export TARN_SIGNING_KEY
+version=$(sh packaging/project_version.sh)
+
+phase "release twice: other folder, umask and time zone"
+mkdir -p "$tmp/a" "$tmp/second/folder of the release"
+(umask 022 && TZ=UTC sh scripts/release.sh "$tmp/a/rel")
+(umask 077 && TZ=Pacific/Auckland sh scripts/release.sh "$tmp/second/folder of the release/rel")
+rel=$tmp/a/rel
+other="$tmp/second/folder of the release/rel"
+if diff -r -x SHA256SUMS.asc -x InRelease -x Release.gpg "$rel" "$other" >"$tmp/diff"; then
+    pass "two releases are the same, signatures aside"
+else
+    fail "two releases differ:"
+    cat "$tmp/diff" >&2
+fi
+for file in "tarn-info-$version.tar.gz" "tarn-info-$version.cdx.json" "tarn-info_${version}_amd64.deb" \
+    "tarn-info_${version}_arm64.deb" "tarn-info_${version}_armhf.deb" SHA256SUMS SHA256SUMS.asc \
+    tarn-info-archive-keyring.asc apt/dists/bookworm/InRelease; do
+    [[ -f $rel/$file ]] && pass "the release has $file" || fail "the release lacks $file"
+done
+sorted=$(gzip -dc "$rel/tarn-info-$version.tar.gz" | tar -tvf - | awk '{ print $2 }' | sort -u)
+[[ $sorted == 0/0 ]] && pass "the tarball's files are owned by 0/0" || fail "tarball owners: $sorted"
+
+phase "a download checked as SECURITY.md says"
+export verify_home=$tmp/verifier
+mkdir -m 700 "$verify_home"
+verify() { # verify DIR: the two commands, by someone who has imported the published key
+    (cd "$1" && GNUPGHOME=$verify_home gpg --batch --verify SHA256SUMS.asc SHA256SUMS &&
+        sha256sum --check --ignore-missing SHA256SUMS)
+}
+GNUPGHOME=$verify_home gpg --batch --quiet --import "$rel/tarn-info-archive-keyring.asc"
+expect "signature and checksums of the release" 0 verify "$rel"
+cp -r "$rel" "$tmp/tampered"
+printf 'x' >>"$tmp/tampered/tarn-info-$version.tar.gz"
+expect "a changed tarball fails the checksums" 1 verify "$tmp/tampered"
+cp -r "$rel" "$tmp/tampered-sums"
+sed -i '1s/^./0/' "$tmp/tampered-sums/SHA256SUMS"
+expect "a changed SHA256SUMS fails the signature" 1 verify "$tmp/tampered-sums"
+expect "the apt repository's InRelease is signed by the key" 0 \
+    env GNUPGHOME="$verify_home" gpg --batch --verify "$rel/apt/dists/bookworm/InRelease"
+
+phase "the SBOM"
+expect "the SBOM is valid CycloneDX 1.6" 0 sh packaging/release/sbom_validate.sh "$rel/tarn-info-$version.cdx.json"
+jq '.components[0].hashes[0].alg = "SHA256"' "$rel/tarn-info-$version.cdx.json" >"$tmp/broken.cdx.json"
+expect "an SBOM with an unknown hash name is refused" 1 sh packaging/release/sbom_validate.sh "$tmp/broken.cdx.json"
+bom=$rel/tarn-info-$version.cdx.json
+for arch in amd64 arm64 armhf; do
+    deb=$rel/tarn-info_${version}_$arch.deb
+    want=$(dpkg-deb -f "$deb" Built-Using | tr ',' '\n' | sed 's/^ *//; s/ (= / /; s/)$//' | sort)
+    got=$(jq -r --arg ref "pkg:deb/tarn-info/tarn-info@$version?arch=$arch" '
+        [.components[] | {key: ."bom-ref", value: .}] | from_entries as $c
+        | .dependencies[] | select(.ref == $ref) | .dependsOn[] | "\($c[.].name) \($c[.].version)"' "$bom" | sort)
+    [[ -n $want && $got == "$want" ]] && pass "SBOM: the $arch package links in its Built-Using" ||
+        fail "SBOM: the $arch package depends on '$got', its Built-Using is '$want'"
+    sum=$(sha256sum <"$deb" | cut -d' ' -f1)
+    jq -e --arg sum "$sum" --arg name "${deb##*/}" \
+        'any(.components[]; .name == $name and any(.hashes[]; .alg == "SHA-256" and .content == $sum))' \
+        "$bom" >/dev/null && pass "SBOM: ${deb##*/} with its SHA-256" || fail "SBOM: no ${deb##*/} with its hash"
+done
+jq -e '.metadata.component | .name == "tarn-info" and .licenses[0].license.id == "MIT" and (.purl | startswith("pkg:"))' \
+    "$bom" >/dev/null && pass "SBOM: the tool with its licence and package URL" || fail "SBOM: the tool's entry"
+
+phase "the tarball alone: the README's two commands"
+mkdir "$tmp/tarball"
+gzip -dc "$rel/tarn-info-$version.tar.gz" | tar -xf - -C "$tmp/tarball"
+src=$tmp/tarball/tarn-info-$version
+[[ ! -e $src/.git ]] && pass "the tarball holds no git history" || fail "the tarball holds .git"
+report=$(cd "$src" && ./scripts/run-sample.sh --plain serial_num 2>"$tmp/sample.log") || true
+[[ $report == 0020481163 ]] && pass "run-sample.sh in the tarball" || { fail "run-sample.sh printed '$report'"; tail "$tmp/sample.log" >&2; }
+expect "test.sh in the tarball" 0 sh -c "cd '$src' && ./scripts/test.sh"
+note=$(readelf --notes "$src/build/release/tarn-info/tarn-info" | sed -n 's/.*Packaging Metadata: //p')
+[[ $note == *"\"version\":\"$version\""* ]] && pass "the tarball builds the release version" || fail "ELF note '$note'"
+
+phase "a build of this tree with a higher version"
+if ! compgen -G "build/release/tarn-info_*_amd64.deb" >/dev/null; then
+    cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
+    (cd build/release && umask 022 && cpack >/dev/null)
+fi
+next=$(ls build/release/tarn-info_*_amd64.deb)
+next_version=$(dpkg-deb -f "$next" Version)
+dpkg --compare-versions "$next_version" gt "$version" && pass "$next_version sorts after $version" ||
+    fail "$next_version does not sort after $version"
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) sh packaging/release/apt_repo.sh "$tmp/next/apt" "$TARN_SIGNING_KEY" "$next"
+
+phase "install from the signed repository in a clean Debian 12, then upgrade"
+mmdebstrap --quiet --variant=apt --include=ca-certificates,curl,gpg,systemd,systemd-sysv,dbus \
+    bookworm "$tmp/debian12.tar.gz" http://deb.debian.org/debian
+mkdir "$tmp/apt-root"
+tar -xzf "$tmp/debian12.tar.gz" -C "$tmp/apt-root"
+mkdir -p "$tmp/published"
+cp -r "$rel/apt" "$rel/tarn-info-archive-keyring.asc" "$tmp/published/"
+# docs/install.md's commands, as written but for the address.
+sed -n '/<!-- repository-commands -->/,/<!-- end -->/p' docs/install.md | sed -n '/^```sh$/,/^```$/p' |
+    sed '/^```/d; s|^url=.*|url=file:///srv/tarn-info|' >"$tmp/install-commands.sh"
+[[ -s $tmp/install-commands.sh ]] && pass "docs/install.md shows the repository commands" || fail "no commands in docs/install.md"
+in_root() { # in_root CMD: a shell command in the Debian root, the published folder at /srv/tarn-info
+    systemd-nspawn --quiet --register=no -D "$tmp/apt-root" --bind-ro="$tmp/published:/srv/tarn-info" \
+        --setenv=DEBIAN_FRONTEND=noninteractive sh -euc "$1"
+}
+cp "$tmp/install-commands.sh" "$tmp/apt-root/root/install-commands.sh"
+expect "docs/install.md's commands install $version" 0 in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
+expect "apt refuses the repository signed by another key" 1 in_root "
+    gpg --batch --quiet --homedir /tmp --passphrase '' --quick-gen-key other ed25519 sign 1d
+    gpg --batch --homedir /tmp --armor --export other >/usr/share/keyrings/tarn-info-archive-keyring.asc
+    apt-get update -o APT::Update::Error-Mode=any 2>&1"
+# The administrator's changes, then the next build in the repository.
+in_root "printf 'TARN_HOSTNAME_PREFIX=edited-\n' >>/etc/default/tarn-info
+    systemctl enable tarn-info-textfile.service >/dev/null 2>&1
+    cp /srv/tarn-info/tarn-info-archive-keyring.asc /usr/share/keyrings/"
+rm -rf "$tmp/published/apt" && cp -r "$tmp/next/apt" "$tmp/published/apt"
+expect "apt-get upgrade to $next_version" 0 in_root "apt-get update -qq && apt-get upgrade -y -qq >/dev/null &&
+    dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$next_version'"
+expect "the edit to /etc/default/tarn-info survives" 0 in_root "grep -qx 'TARN_HOSTNAME_PREFIX=edited-' /etc/default/tarn-info"
+expect "the enabled unit stays enabled" 0 in_root "test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service"
+expect "the disabled units stay disabled" 0 in_root "! ls /etc/systemd/system/*/tarn-info-hostname.service /etc/systemd/system/*/tarn-info-hwrevision.service 2>/dev/null"
+expect "remove keeps the enablement, purge removes it" 0 in_root "apt-get remove -y -qq tarn-info >/dev/null &&
+    test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service &&
+    apt-get purge -y -qq tarn-info >/dev/null && ! find /etc/systemd/system | grep tarn-info"
+
+phase "piuparts: $version from the repository, upgraded to $next_version, removed, purged"
+expect "piuparts" 0 piuparts --quiet -b "$tmp/debian12.tar.gz" -d bookworm -m http://deb.debian.org/debian \
+    --bindmount "$tmp/published" --extra-repo "deb [signed-by=$tmp/published/tarn-info-archive-keyring.asc] file://$tmp/published/apt bookworm main" \
+    --tmpdir "$tmp" "$next"
+grep -E '^(PASS|FAIL)|ERROR' "$tmp/out" | tail -5 || true
+
+phase "the maintainer scripts on a booted systemd (systemd-nspawn -b)"
+mkdir "$tmp/boot-root" "$tmp/lifecycle"
+tar -xzf "$tmp/debian12.tar.gz" -C "$tmp/boot-root"
+cp "$rel/tarn-info_${version}_amd64.deb" "$next" packaging/lifecycle_test.sh "$tmp/lifecycle/"
+cat >"$tmp/boot-root/etc/systemd/system/tarn-lifecycle.service" <<UNIT
+[Unit]
+Description=tarn-info lifecycle test
+After=multi-user.target
+[Service]
+Type=oneshot
+ExecStart=/bin/sh -c 'sh /srv/lifecycle/lifecycle_test.sh /srv/lifecycle/tarn-info_${version}_amd64.deb /srv/lifecycle/${next##*/} >/srv/lifecycle/result 2>&1; systemctl poweroff'
+[Install]
+WantedBy=multi-user.target
+UNIT
+ln -s /etc/systemd/system/tarn-lifecycle.service "$tmp/boot-root/etc/systemd/system/multi-user.target.wants/"
+timeout 180 systemd-nspawn --quiet --register=no --boot -D "$tmp/boot-root" --bind="$tmp/lifecycle:/srv/lifecycle" \
+    >"$tmp/boot.log" 2>&1 </dev/null || true
+if [[ -s $tmp/lifecycle/result ]]; then
+    cat "$tmp/lifecycle/result"
+    tail -n1 "$tmp/lifecycle/result" | grep -q ' 0 failed$' && pass "lifecycle_test.sh in the booted container" ||
+        fail "lifecycle_test.sh in the booted container"
+else
+    echo "the container did not boot here (no result); its log's end:" >&2
+    tail -n 15 "$tmp/boot.log" >&2
+    fail "lifecycle_test.sh could not run in a booted container"
+fi
+
+phase "done"
+echo "$passed passed, $failed failed"
+((failed == 0))
