@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2015,SC2016 # pass and fail always succeed; sed scripts in single quotes
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # The release, end to end, with a throwaway signing key made for the run:
@@ -13,7 +14,6 @@
 # to this build, remove, purge); packaging/lifecycle_test.sh in a booted
 # systemd-nspawn container where the host can boot one.
 set -euo pipefail
-# shellcheck disable=SC2015 # pass and fail always succeed, so A && pass || fail is if-then-else
 cd "$(dirname "$0")/.."
 
 
