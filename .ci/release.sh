@@ -75,6 +75,35 @@ done
 sorted=$(gzip -dc "$rel/tarn-info-$version.tar.gz" | tar -tvf - | awk '{ print $2 }' | sort -u)
 [[ $sorted == 0/0 ]] && pass "the tarball's files are owned by 0/0" || fail "tarball owners: $sorted"
 
+phase "release.sh refuses, and leaves nothing behind"
+# refuse NAME MESSAGE CHANGE [ENV...]: in a clone of this commit with CHANGE
+# made (a shell command), release.sh fails, says MESSAGE and leaves no folder.
+git clone --quiet "$PWD" "$tmp/clone"
+refuse() {
+    local name=$1 message=$2 change=$3 status=0
+    shift 3
+    git -C "$tmp/clone" checkout --quiet --force --detach "$(git rev-parse HEAD)"
+    git -C "$tmp/clone" clean -qfdx
+    (cd "$tmp/clone" && sh -euc "$change")
+    mkdir -p "$tmp/refused"
+    env "$@" sh "$tmp/clone/scripts/release.sh" "$tmp/refused/rel" >"$tmp/out" 2>&1 || status=$?
+    if ((status != 0)) && grep -q "$message" "$tmp/out" && [[ -z $(ls -A "$tmp/refused") ]]; then
+        pass "refused: $name"
+    else
+        fail "$name: status $status, folder: $(ls -A "$tmp/refused")"
+        tail -n 5 "$tmp/out" >&2
+    fi
+}
+commit='git -c user.name=CI -c user.email=ci@tarn-info.example.org commit -qam change'
+refuse "an uncommitted change" "uncommitted changes" "printf x >>README.md"
+refuse "a version without its CHANGELOG section" "no section '## \\[$version\\]" \
+    "sed -i 's/^## \\[$version\\] - /## [9.9.9] - /' CHANGELOG.md && $commit"
+refuse "changes under Unreleased" "lists changes under Unreleased" \
+    "sed -i 's/^## \\[Unreleased\\]\$/&\\n\\n- A change./' CHANGELOG.md && $commit"
+refuse "no key" "TARN_SIGNING_KEY names no key" ":" TARN_SIGNING_KEY=
+refuse "a key that is not there" "no secret key" ":" TARN_SIGNING_KEY=0123456789ABCDEF0123456789ABCDEF01234567
+refuse "a failed build" "the release build failed" "printf 'not C++\\n' >>tarn-info/src/main.cc && $commit"
+
 phase "a download checked as SECURITY.md says"
 export verify_home=$tmp/verifier
 mkdir -m 700 "$verify_home"
