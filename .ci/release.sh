@@ -21,30 +21,16 @@ sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g
     python3-jsonschema reprepro gnupg mmdebstrap piuparts systemd-container debian-archive-keyring git
 command -v npm >/dev/null || sh scripts/install-deps.sh npm
 
-started=$SECONDS
-phase() { echo "--- $1 (at $((SECONDS - started)) s)"; }
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $*" >&2; }
-expect() { # expect NAME STATUS CMD...: CMD exits with STATUS (0, or 1 for "fails")
-    local name=$1 want=$2 status=0
-    shift 2
-    "$@" >"$tmp/out" 2>&1 || status=$?
-    if [[ $want == 0 && $status == 0 ]] || [[ $want != 0 && $status != 0 ]]; then
-        pass "$name"
-    else
-        fail "$name: exit status $status"
-        tail -n 20 "$tmp/out" >&2
-    fi
+. testing/kit.sh
+kit_begin release
+tmp=
+kit_tmpdir tmp
+# check_fails NAME CMD...: CMD must fail (a check that the guard bites).
+check_fails() {
+    local name=$1
+    shift
+    if "$@" >"$tmp/out" 2>&1; then fail "$name" "the command succeeded: $*"; else pass "$name"; fi
 }
-
-tmp=$(mktemp -d /tmp/tarn-ci-release.XXXXXX)
-cleanup() {
-    [[ -n ${boot_pid-} ]] && kill "$boot_pid" 2>/dev/null
-    rm -rf -- "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 # The throwaway key, in a GnuPG home of the run's own.
 export GNUPGHOME=$tmp/gnupg
@@ -112,20 +98,20 @@ verify() { # verify DIR: the two commands, by someone who has imported the publi
         sha256sum --check --ignore-missing SHA256SUMS)
 }
 GNUPGHOME=$verify_home gpg --batch --quiet --import "$rel/tarn-info-archive-keyring.asc"
-expect "signature and checksums of the release" 0 verify "$rel"
+check_run "signature and checksums of the release" verify "$rel"
 cp -r "$rel" "$tmp/tampered"
 printf 'x' >>"$tmp/tampered/tarn-info-$version.tar.gz"
-expect "a changed tarball fails the checksums" 1 verify "$tmp/tampered"
+check_fails "a changed tarball fails the checksums" verify "$tmp/tampered"
 cp -r "$rel" "$tmp/tampered-sums"
 sed -i '1s/^./0/' "$tmp/tampered-sums/SHA256SUMS"
-expect "a changed SHA256SUMS fails the signature" 1 verify "$tmp/tampered-sums"
-expect "the apt repository's InRelease is signed by the key" 0 \
+check_fails "a changed SHA256SUMS fails the signature" verify "$tmp/tampered-sums"
+check_run "the apt repository's InRelease is signed by the key" \
     env GNUPGHOME="$verify_home" gpg --batch --verify "$rel/apt/dists/bookworm/InRelease"
 
 phase "the SBOM"
-expect "the SBOM is valid CycloneDX 1.6" 0 sh packaging/release/sbom_validate.sh "$rel/tarn-info-$version.cdx.json"
+check_run "the SBOM is valid CycloneDX 1.6" sh packaging/release/sbom_validate.sh "$rel/tarn-info-$version.cdx.json"
 jq '.components[0].hashes[0].alg = "SHA256"' "$rel/tarn-info-$version.cdx.json" >"$tmp/broken.cdx.json"
-expect "an SBOM with an unknown hash name is refused" 1 sh packaging/release/sbom_validate.sh "$tmp/broken.cdx.json"
+check_fails "an SBOM with an unknown hash name is refused" sh packaging/release/sbom_validate.sh "$tmp/broken.cdx.json"
 bom=$rel/tarn-info-$version.cdx.json
 for arch in amd64 arm64 armhf; do
     deb=$rel/tarn-info_${version}_$arch.deb
@@ -150,7 +136,7 @@ src=$tmp/tarball/tarn-info-$version
 [[ ! -e $src/.git ]] && pass "the tarball holds no git history" || fail "the tarball holds .git"
 report=$(cd "$src" && ./scripts/run-sample.sh --plain serial_num 2>"$tmp/sample.log") || true
 [[ $report == 0020481163 ]] && pass "run-sample.sh in the tarball" || { fail "run-sample.sh printed '$report'"; tail "$tmp/sample.log" >&2; }
-expect "test.sh in the tarball" 0 sh -c "cd '$src' && ./scripts/test.sh"
+check_run "test.sh in the tarball" sh -c "cd '$src' && ./scripts/test.sh"
 note=$(readelf --notes "$src/build/release/tarn-info/tarn-info" | sed -n 's/.*Packaging Metadata: //p')
 [[ $note == *"\"version\":\"$version\""* ]] && pass "the tarball builds the release version" || fail "ELF note '$note'"
 
@@ -181,8 +167,8 @@ in_root() { # in_root CMD: a shell command in the Debian root, the published fol
         --setenv=DEBIAN_FRONTEND=noninteractive sh -euc "$1"
 }
 cp "$tmp/install-commands.sh" "$tmp/apt-root/root/install-commands.sh"
-expect "docs/install.md's commands install $version" 0 in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
-expect "apt refuses the repository signed by another key" 1 in_root "
+check_run "docs/install.md's commands install $version" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
+check_fails "apt refuses the repository signed by another key" in_root "
     gpg --batch --quiet --homedir /tmp --passphrase '' --quick-gen-key other ed25519 sign 1d
     gpg --batch --homedir /tmp --armor --export other >/usr/share/keyrings/tarn-info-archive-keyring.asc
     apt-get update -o APT::Update::Error-Mode=any 2>&1"
@@ -191,17 +177,17 @@ in_root "printf 'TARN_HOSTNAME_PREFIX=edited-\n' >>/etc/default/tarn-info
     systemctl enable tarn-info-textfile.service >/dev/null 2>&1
     cp /srv/tarn-info/tarn-info-archive-keyring.asc /usr/share/keyrings/"
 rm -rf "$tmp/published/apt" && cp -r "$tmp/next/apt" "$tmp/published/apt"
-expect "apt-get upgrade to $next_version" 0 in_root "apt-get update -qq && apt-get upgrade -y -qq >/dev/null &&
+check_run "apt-get upgrade to $next_version" in_root "apt-get update -qq && apt-get upgrade -y -qq >/dev/null &&
     dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$next_version'"
-expect "the edit to /etc/default/tarn-info survives" 0 in_root "grep -qx 'TARN_HOSTNAME_PREFIX=edited-' /etc/default/tarn-info"
-expect "the enabled unit stays enabled" 0 in_root "test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service"
-expect "the disabled units stay disabled" 0 in_root "! ls /etc/systemd/system/*/tarn-info-hostname.service /etc/systemd/system/*/tarn-info-hwrevision.service 2>/dev/null"
-expect "remove keeps the enablement, purge removes it" 0 in_root "apt-get remove -y -qq tarn-info >/dev/null &&
+check_run "the edit to /etc/default/tarn-info survives" in_root "grep -qx 'TARN_HOSTNAME_PREFIX=edited-' /etc/default/tarn-info"
+check_run "the enabled unit stays enabled" in_root "test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service"
+check_run "the disabled units stay disabled" in_root "! ls /etc/systemd/system/*/tarn-info-hostname.service /etc/systemd/system/*/tarn-info-hwrevision.service 2>/dev/null"
+check_run "remove keeps the enablement, purge removes it" in_root "apt-get remove -y -qq tarn-info >/dev/null &&
     test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service &&
     apt-get purge -y -qq tarn-info >/dev/null && ! find /etc/systemd/system | grep tarn-info"
 
 phase "piuparts: $version from the repository, upgraded to $next_version, removed, purged"
-expect "piuparts" 0 piuparts --quiet -b "$tmp/debian12.tar.gz" -d bookworm -m http://deb.debian.org/debian \
+check_run "piuparts" piuparts --quiet -b "$tmp/debian12.tar.gz" -d bookworm -m http://deb.debian.org/debian \
     --bindmount "$tmp/published" --extra-repo "deb [signed-by=$tmp/published/tarn-info-archive-keyring.asc] file://$tmp/published/apt bookworm main" \
     --tmpdir "$tmp" "$next"
 grep -E '^(PASS|FAIL)|ERROR' "$tmp/out" | tail -5 || true
@@ -233,6 +219,4 @@ else
     fail "lifecycle_test.sh could not run in a booted container"
 fi
 
-phase "done"
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish
