@@ -117,7 +117,7 @@ for arch in amd64 arm64 armhf; do
     deb=$rel/tarn-info_${version}_$arch.deb
     want=$(dpkg-deb -f "$deb" Built-Using | tr ',' '\n' | sed 's/^ *//; s/ (= / /; s/)$//' | sort)
     got=$(jq -r --arg ref "pkg:deb/tarn-info/tarn-info@$version?arch=$arch" '
-        [.components[] | {key: ."bom-ref", value: .}] | from_entries as $c
+        ([.components[] | {key: ."bom-ref", value: .}] | from_entries) as $c
         | .dependencies[] | select(.ref == $ref) | .dependsOn[] | "\($c[.].name) \($c[.].version)"' "$bom" | sort)
     [[ -n $want && $got == "$want" ]] && pass "SBOM: the $arch package links in its Built-Using" ||
         fail "SBOM: the $arch package depends on '$got', its Built-Using is '$want'"
