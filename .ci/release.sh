@@ -162,19 +162,31 @@ cp -r "$rel/apt" "$rel/tarn-info-archive-keyring.asc" "$tmp/published/"
 sed -n '/<!-- repository-commands -->/,/<!-- end -->/p' docs/install.md | sed -n '/^```sh$/,/^```$/p' |
     sed '/^```/d; s|^url=.*|url=file:///srv/tarn-info|' >"$tmp/install-commands.sh"
 [[ -s $tmp/install-commands.sh ]] && pass "docs/install.md shows the repository commands" || fail "no commands in docs/install.md"
-in_root() { # in_root CMD: a shell command in the Debian root, the published folder at /srv/tarn-info
-    systemd-nspawn --quiet --register=no -D "$tmp/apt-root" --bind-ro="$tmp/published:/srv/tarn-info" \
-        --setenv=DEBIAN_FRONTEND=noninteractive sh -euc "$1"
+# in_root CMD: a shell command in the Debian root, with the published folder
+# at /srv/tarn-info, in a mount and PID namespace of its own (so every mount
+# goes when it ends).
+in_root() {
+    unshare --mount --pid --fork --mount-proc="$tmp/apt-root/proc" sh -euc '
+        mount --bind /dev "$2/dev"
+        mount --bind "$1" "$2/srv/tarn-info"
+        exec chroot "$2" /usr/bin/env DEBIAN_FRONTEND=noninteractive sh -euc "$3"' \
+        sh "$tmp/published" "$tmp/apt-root" "$1"
 }
+# Only the release's repository: the package needs nothing from Debian's.
+rm -f "$tmp/apt-root/etc/apt/sources.list" "$tmp/apt-root/etc/apt/sources.list.d/"*
+mkdir -p "$tmp/apt-root/srv/tarn-info"
 cp "$tmp/install-commands.sh" "$tmp/apt-root/root/install-commands.sh"
 check_run "docs/install.md's commands install $version" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
 check_fails "apt refuses the repository signed by another key" in_root "
-    gpg --batch --quiet --homedir /tmp --passphrase '' --quick-gen-key other ed25519 sign 1d
-    gpg --batch --homedir /tmp --armor --export other >/usr/share/keyrings/tarn-info-archive-keyring.asc
+    home=\$(mktemp -d)
+    gpg --batch --quiet --homedir \"\$home\" --passphrase '' --quick-gen-key other ed25519 sign 1d
+    gpg --batch --homedir \"\$home\" --armor --export other >/usr/share/keyrings/tarn-info-archive-keyring.asc
     apt-get update -o APT::Update::Error-Mode=any 2>&1"
+check_contains "apt says the signature's key is not the one named" NO_PUBKEY "$(cat "$tmp/out")"
 # The administrator's changes, then the next build in the repository.
-in_root "printf 'TARN_HOSTNAME_PREFIX=edited-\n' >>/etc/default/tarn-info
-    systemctl enable tarn-info-textfile.service >/dev/null 2>&1
+check_run "the administrator edits /etc/default/tarn-info and enables one unit" in_root "
+    printf 'TARN_HOSTNAME_PREFIX=edited-\n' >>/etc/default/tarn-info
+    systemctl enable tarn-info-textfile.service
     cp /srv/tarn-info/tarn-info-archive-keyring.asc /usr/share/keyrings/"
 rm -rf "$tmp/published/apt" && cp -r "$tmp/next/apt" "$tmp/published/apt"
 check_run "apt-get upgrade to $next_version" in_root "apt-get update -qq && apt-get upgrade -y -qq >/dev/null &&
