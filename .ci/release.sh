@@ -219,8 +219,14 @@ ExecStart=/bin/sh -c 'sh /srv/lifecycle/lifecycle_test.sh /srv/lifecycle/tarn-in
 WantedBy=multi-user.target
 UNIT
 ln -s /etc/systemd/system/tarn-lifecycle.service "$tmp/boot-root/etc/systemd/system/multi-user.target.wants/"
-timeout 180 systemd-nspawn --quiet --register=no --boot -D "$tmp/boot-root" --bind="$tmp/lifecycle:/srv/lifecycle" \
-    >"$tmp/boot.log" 2>&1 </dev/null || true
+# Without systemd on the host: no machine registration and no scope unit of
+# its own (--register=no --keep-unit), and the tmpfs nspawn wants for
+# /run/systemd/nspawn in a mount namespace of its own.
+mkdir -p /run/systemd/nspawn
+timeout 180 unshare --mount --propagation private sh -c '
+    mount -t tmpfs tmpfs /run/systemd/nspawn &&
+    exec systemd-nspawn --quiet --register=no --keep-unit --boot -D "$1" --bind="$2:/srv/lifecycle"' \
+    sh "$tmp/boot-root" "$tmp/lifecycle" >"$tmp/boot.log" 2>&1 </dev/null || true
 if [[ -s $tmp/lifecycle/result ]]; then
     cat "$tmp/lifecycle/result"
     tail -n1 "$tmp/lifecycle/result" | grep -q ' 0 failed$' && pass "lifecycle_test.sh in the booted container" ||
