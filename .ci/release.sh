@@ -199,10 +199,16 @@ check_run "remove keeps the enablement, purge removes it" in_root "apt-get remov
     apt-get purge -y -qq tarn-info >/dev/null && ! find /etc/systemd/system | grep tarn-info"
 
 phase "piuparts: $version from the repository, upgraded to $next_version, removed, purged"
-check_run "piuparts" piuparts --quiet -b "$tmp/debian12.tar.gz" -d bookworm -m http://deb.debian.org/debian \
-    --bindmount "$tmp/published" --extra-repo "deb [signed-by=$tmp/published/tarn-info-archive-keyring.asc] file://$tmp/published/apt bookworm main" \
-    --tmpdir "$tmp" "$next"
-grep -E '^(PASS|FAIL)|ERROR' "$tmp/out" | tail -5 || true
+piuparts_run() {
+    piuparts -b "$tmp/debian12.tar.gz" -d bookworm -m http://deb.debian.org/debian --tmpdir "$tmp" \
+        --bindmount "$tmp/published" \
+        --extra-repo "deb [signed-by=$tmp/published/tarn-info-archive-keyring.asc] file://$tmp/published/apt bookworm main" \
+        "$next" >"$tmp/piuparts.log" 2>&1
+}
+# The repository holds the release again, which piuparts installs first.
+rm -rf "$tmp/published/apt" && cp -r "$rel/apt" "$tmp/published/apt"
+check_run "piuparts" piuparts_run
+grep -E 'INFO: PASS|ERROR: FAIL|Unpacking tarn-info' "$tmp/piuparts.log" || tail -n 20 "$tmp/piuparts.log"
 
 phase "the maintainer scripts on a booted systemd (systemd-nspawn -b)"
 mkdir "$tmp/boot-root" "$tmp/lifecycle"
@@ -222,7 +228,10 @@ ln -s /etc/systemd/system/tarn-lifecycle.service "$tmp/boot-root/etc/systemd/sys
 # Without systemd on the host: no machine registration and no scope unit of
 # its own (--register=no --keep-unit), and the tmpfs nspawn wants for
 # /run/systemd/nspawn in a mount namespace of its own.
-mkdir -p /run/systemd/nspawn
+if [[ ! -d /run/systemd/nspawn ]]; then
+    mkdir -p /run/systemd/nspawn
+    kit_cleanup rmdir /run/systemd/nspawn
+fi
 timeout 180 unshare --mount --propagation private sh -c '
     mount -t tmpfs tmpfs /run/systemd/nspawn &&
     exec systemd-nspawn --quiet --register=no --keep-unit --boot -D "$1" --bind="$2:/srv/lifecycle"' \
