@@ -169,7 +169,8 @@ in_root() {
     unshare --mount --pid --fork --mount-proc="$tmp/apt-root/proc" sh -euc '
         mount --bind /dev "$2/dev"
         mount --bind "$1" "$2/srv/tarn-info"
-        exec chroot "$2" /usr/bin/env DEBIAN_FRONTEND=noninteractive sh -euc "$3"' \
+        exec chroot "$2" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+            DEBIAN_FRONTEND=noninteractive sh -euc "$3"' \
         sh "$tmp/published" "$tmp/apt-root" "$1"
 }
 # Only the release's repository: the package needs nothing from Debian's.
@@ -177,10 +178,12 @@ rm -f "$tmp/apt-root/etc/apt/sources.list" "$tmp/apt-root/etc/apt/sources.list.d
 mkdir -p "$tmp/apt-root/srv/tarn-info"
 cp "$tmp/install-commands.sh" "$tmp/apt-root/root/install-commands.sh"
 check_run "docs/install.md's commands install $version" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
+other_home=$tmp/other-gnupg
+mkdir -m 700 "$other_home"
+GNUPGHOME=$other_home gpg --batch --quiet --passphrase '' --quick-gen-key other ed25519 sign 1d
+GNUPGHOME=$other_home gpg --batch --armor --export other >"$tmp/published/other-key.asc"
 check_fails "apt refuses the repository signed by another key" in_root "
-    home=\$(mktemp -d)
-    gpg --batch --quiet --homedir \"\$home\" --passphrase '' --quick-gen-key other ed25519 sign 1d
-    gpg --batch --homedir \"\$home\" --armor --export other >/usr/share/keyrings/tarn-info-archive-keyring.asc
+    cp /srv/tarn-info/other-key.asc /usr/share/keyrings/tarn-info-archive-keyring.asc
     apt-get update -o APT::Update::Error-Mode=any 2>&1"
 check_contains "apt says the signature's key is not the one named" NO_PUBKEY "$(cat "$tmp/out")"
 # The administrator's changes, then the next build in the repository.
