@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # The release, end to end, with a throwaway signing key made for the run:
-# scripts/release.sh twice (other folder, umask, time zone) with the same
+# the versions builds carry (packaging/version_test.sh); scripts/release.sh twice (other folder, umask, time zone) with the same
 # bytes; the download checks SECURITY.md gives, on the release and on
 # tampered copies; the SBOM against the CycloneDX schema, and a broken one
 # refused; the README's two commands in the tarball alone; in a clean Debian
@@ -40,6 +40,9 @@ gpg --batch --quiet --passphrase '' --quick-gen-key 'tarn-info CI throwaway key 
 TARN_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
 export TARN_SIGNING_KEY
 version=$(sh packaging/project_version.sh)
+
+phase "the version each kind of tree builds"
+check_run "packaging/version_test.sh" sh packaging/version_test.sh
 
 phase "release twice: other folder, umask and time zone"
 mkdir -p "$tmp/a" "$tmp/second/folder of the release"
