@@ -3,16 +3,17 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # The release, end to end, with a throwaway signing key made for the run:
-# the versions builds carry (packaging/version_test.sh); scripts/release.sh twice (other folder, umask, time zone) with the same
-# bytes; the download checks SECURITY.md gives, on the release and on
-# tampered copies; the SBOM against the CycloneDX schema, and a broken one
-# refused; the README's two commands in the tarball alone; in a clean Debian
-# 12 root (mmdebstrap), the install commands of docs/install.md against the
-# signed repository, then `apt-get upgrade` to a build of this tree with a
-# higher version, an edited /etc/default/tarn-info and the units as set;
-# piuparts on the amd64 package (install 0.1.0 from the repository, upgrade
-# to this build, remove, purge); packaging/lifecycle_test.sh in a booted
-# systemd-nspawn container where the host can boot one.
+# the version each kind of tree builds (packaging/version_test.sh);
+# scripts/release.sh twice (other folder, umask, time zone) with the same
+# bytes, and its refusals; the download checks SECURITY.md gives, on the
+# release and on tampered copies; the SBOM against the CycloneDX schema, and
+# a broken one refused; the README's two commands in the tarball alone; in a
+# clean Debian 12 root (mmdebstrap), the install commands of docs/install.md
+# against the signed repository, then `apt-get upgrade` to a build of this
+# tree with a higher version, an edited /etc/default/tarn-info and the units
+# as set; piuparts on the amd64 package (install 0.1.0 from the repository,
+# upgrade to this build, remove, purge); packaging/lifecycle_test.sh in a
+# booted systemd-nspawn container.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
