@@ -28,6 +28,8 @@ sh scripts/install-deps.sh build g++-arm-linux-gnueabihf mmdebstrap qemu-user-st
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # shellcheck source-path=SCRIPTDIR source=../integrations/tests/lib.sh
 source integrations/tests/lib.sh
+# lib.sh's checks are the shared kit's now.
+kit_begin booted-board
 
 phase "the armhf package"
 cmake --preset release-armhf >/dev/null
@@ -340,7 +342,6 @@ for line in "${boots[@]}"; do
   phase "boot $name: bank $bank, HW_OCOTP_CTRL $ctrl"
   expect "$work/images/$bank.bin" "$own"
   start_boot "$name" "$bank" "$ctrl"
-  failures=0
   if wait_ssh 600; then
     echo "ssh answers after $((SECONDS - started)) s"
     check_boot "$name" 2>&1 | tee "$dir/checks.log"

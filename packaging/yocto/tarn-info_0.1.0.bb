@@ -59,6 +59,9 @@ EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_un
 PACKAGES =+ "${PN}-integrations"
 FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
                             ${datadir}/mender ${nonarch_libdir}/tarn-info/* \
+                            ${nonarch_libdir}/swupdate/conf.d/90-tarn-info-hwrevision \
+                            ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
+                            ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \
                             ${systemd_system_unitdir}/tarn-info-*.service"
 SYSTEMD_PACKAGES = "${PN}-integrations"
 SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
