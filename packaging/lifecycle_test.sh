@@ -63,6 +63,9 @@ dpkg -i "$old" >/dev/null 2>&1 || fail "dpkg -i $old"
 for unit in $running $enabled $untouched; do
   check "fresh install: $unit not enabled" disabled "$(state "$unit")"
 done
+if dpkg -L tarn-info | grep -q '^/usr/lib/tmpfiles.d/tarn-info.conf$'; then
+  check "install: /run/tarn-info made without a reboot" yes "$([ -d /run/tarn-info ] && printf yes)"
+fi
 
 mkdir -p "$dropin"
 printf '[Service]\nExecStartPre=\nExecStart=\nExecStart=/bin/true\n' >"$dropin/test.conf"
