@@ -36,6 +36,10 @@ check_fails() {
 # The throwaway key, in a GnuPG home of the run's own.
 export GNUPGHOME=$tmp/gnupg
 mkdir -m 700 "$GNUPGHOME"
+# The agents gpg starts for each home of the run stop with it.
+for home in gnupg verifier other-gnupg; do
+    kit_cleanup env GNUPGHOME="$tmp/$home" gpgconf --kill all
+done
 gpg --batch --quiet --passphrase '' --quick-gen-key 'tarn-info CI throwaway key <ci@tarn-info.example.org>' \
     ed25519 sign 1d
 TARN_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
