@@ -13,9 +13,11 @@ shell="$*"
 # shellcheck source=testing/kit.sh
 . "$kit"
 kit_begin kit_test
-kit_tmpdir work
-# shellcheck disable=SC2154 # kit_tmpdir set it
+work= && kit_tmpdir work
 log=$work/log
+# The children's temporary folders, the kit's own among them: all must be
+# gone when they end.
+mkdir "$work/tmp"
 
 # child NAME: the script on standard input, after a header that sources the
 # kit and names the log, becomes $work/NAME.sh.
@@ -31,7 +33,7 @@ run_child() {
   status=0
   : >"$log"
   # shellcheck disable=SC2086 # the shell and its arguments, e.g. "busybox sh"
-  $shell "$work/$1.sh" >"$work/$1.out" 2>"$work/$1.err" || status=$?
+  TMPDIR=$work/tmp $shell "$work/$1.sh" >"$work/$1.out" 2>"$work/$1.err" || status=$?
   out=$(cat "$work/$1.out")
   err=$(cat "$work/$1.err")
 }
@@ -53,8 +55,15 @@ check_run r-yes true
 check_run r-no sh -c 'echo said this; exit 3'
 check_status s-yes 3 sh -c 'exit 3'
 check_status s-no 4 sh -c 'exit 3'
+check_shown sh-yes sh -c 'echo shown'
+check_shown sh-no sh -c 'echo shown too; exit 2'
 ( check in-subshell x y )
+kit_count
+printf '%s %s\n' "$kit_passed" "$kit_failed"
 printf 'a\nb\n' | while read -r l; do check "piped $l" a "$l"; done
+kit_prefix="for x: "
+pass prefixed
+kit_prefix=
 finish
 EOF
 expected_mixed="ok - p1
@@ -84,24 +93,32 @@ ok - r-yes
 FAIL - r-no
     command: 'sh' '-c' 'echo said this; exit 3'
     expected exit status 0, got 3
-    output (last 40 lines):
+    output (its last 40 lines at most):
       said this
 ok - s-yes
 FAIL - s-no
     command: 'sh' '-c' 'exit 3'
     expected exit status 4, got 3
+shown
+ok - sh-yes
+shown too
+FAIL - sh-no
+    command: 'sh' '-c' 'echo shown too; exit 2'
+    expected exit status 0, got 2
 FAIL - in-subshell
     expected:
       x
     got:
       y
+7 8
 ok - piped a
 FAIL - piped b
     expected:
       a
     got:
       b
-7 passed, 8 failed"
+ok - for x: prefixed
+9 passed, 9 failed"
 run_child mixed
 # The rest of this file judges with the kit's own checks, so first compare
 # one script's whole output by hand: a kit whose checks always pass stops here.
@@ -200,7 +217,7 @@ for sig in INT:130 TERM:143 HUP:129; do
   # A script's background job starts with SIGINT ignored, which a shell then
   # cannot trap: env gives the child the default handling back.
   # shellcheck disable=SC2086
-  /usr/bin/env --default-signal=INT $shell "$work/signalled.sh" >"$work/signalled.out" 2>&1 &
+  TMPDIR=$work/tmp /usr/bin/env --default-signal=INT $shell "$work/signalled.sh" >"$work/signalled.out" 2>&1 &
   pid=$!
   tries=0
   while [ ! -s "$log.ready" ] && [ "$tries" -lt 100 ]; do
@@ -236,13 +253,29 @@ for sig in EXIT INT TERM HUP; do
   child "trap_after_$sig" <<EOF
 kit_begin trap_after
 pass a
-trap 'printf "replaced\n"' $sig
+# The new trap still cleans up, or each run would leave the kit's folder.
+trap 'printf "replaced\n"; kit_run_cleanups' $sig
 finish
 EOF
   run_child "trap_after_$sig"
   check "$sig trap replaced after kit_begin: finish fails" 1 "$status"
   check_contains "$sig trap replaced after kit_begin: told" "FAIL - the kit's EXIT INT TERM HUP traps are in place" "$out"
 done
+
+# Signals ignored before the script starts (a background job's SIGINT) or
+# by the caller stay ignored: neither is a trap lost.
+child ignored <<'EOF'
+trap '' HUP
+kit_begin ignored
+pass a
+finish
+EOF
+status=0
+# shellcheck disable=SC2086
+TMPDIR=$work/tmp /usr/bin/env --ignore-signal=INT $shell "$work/ignored.sh" >"$work/ignored.out" 2>&1 || status=$?
+check "SIGINT ignored from the start, SIGHUP by the caller: the script runs and passes" \
+  "0|ok - a
+1 passed, 0 failed" "$status|$(cat "$work/ignored.out")"
 
 phase "the names the kit sets"
 child names <<'EOF'
@@ -267,4 +300,5 @@ run_child names
 check "the kit sets no variable outside kit_*" 0 "$status"
 [ "$status" -eq 0 ] || printf '%s\n' "$out"
 
+check "every script removed its temporary folders, the kit's own too" "" "$(ls -A "$work/tmp")"
 finish
