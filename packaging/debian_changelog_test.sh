@@ -100,7 +100,7 @@ generate 0.1.0+git20240229.235959.abc1234 <<'MD'
 
 [0.1.0]: https://example.org/releases/0.1.0
 MD
-expect "a build after a release, no Unreleased section" "tarn-info (0.1.0+git20240229.235959.abc1234) UNRELEASED; urgency=medium
+changelog_is "a build after a release, no Unreleased section" "tarn-info (0.1.0+git20240229.235959.abc1234) UNRELEASED; urgency=medium
 
   * A build between releases; no changes listed since the last one.
 
@@ -120,7 +120,7 @@ generate 0.2.0~git20240229.235959.abc1234 <<'MD'
 ## [0.1.0] - 2024-01-01
 - First release.
 MD
-expect "a build before a release, empty Unreleased section" "tarn-info (0.2.0~git20240229.235959.abc1234) UNRELEASED; urgency=medium
+changelog_is "a build before a release, empty Unreleased section" "tarn-info (0.2.0~git20240229.235959.abc1234) UNRELEASED; urgency=medium
 
   * A build between releases; no changes listed since the last one.
 
