@@ -110,7 +110,12 @@ check_control() {
     name=$(dpkg-deb -f "$deb" Package)
     version=$(dpkg-deb -f "$deb" Version)
     [[ $name == tarn-info ]] || fail "Package is '$name'"
-    [[ $version == "$project_version" ]] || fail "Version '$version' is not the project version $project_version"
+    # A release carries the project version; a build between releases the
+    # project version, "+" or "~", and its commit's time and id.
+    [[ $version == "$project_version" || $version =~ ^${project_version//./\\.}[~+]git[0-9]{8}\.[0-9]{6}\.[0-9a-f]{7,}$ ]] ||
+        fail "Version '$version' is neither the project version $project_version nor a build of it"
+    [[ $(dpkg-deb -f "$deb" Homepage) == https://?* ]] || fail "no Homepage field"
+    [[ $(dpkg-deb -f "$deb" Bugs) =~ ^(mailto:[^@\ ]+@[^@\ ]+|https://[^\ ]+)$ ]] || fail "Bugs is not a mailto: or https: URI"
     [[ $(basename -- "$deb") == "tarn-info_${version}_${arch}.deb" ]] ||
         fail "file name does not match Version '$version' and Architecture '$arch'"
     arch_set "$arch" || fail "unexpected Architecture '$arch'"
@@ -135,15 +140,20 @@ check_gzip_header() {
 }
 
 check_man_page() {
-    local man=$1 version=$2 page th
+    local man=$1 version=$2 deb=$3 page th
     page=$(gzip -dc -- "$man") || { fail "the manual page does not decompress"; return; }
     th=$(sed -n '/^\.TH /p' <<<"$page")
-    [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${version//./\\.}\"\ \"User\ Commands\"$ ]] ||
+    local pattern=${version//./\\.}
+    pattern=${pattern//+/\\+}
+    [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${pattern}\"\ \"User\ Commands\"$ ]] ||
         fail "the manual page's .TH line is '$th', not version $version and a date"
-    # Apart from the .TH line, the page is docs/tarn-info.1 with the version
-    # filled in (the page's test of whether it was built names it too).
-    diff <(sed "/^\.TH /d; s/@TARN_VERSION@/$version/g" "$root/docs/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
-        fail "the manual page differs from docs/tarn-info.1 beyond its .TH line"
+    # Apart from the .TH line, the page is docs/tarn-info.1 with the
+    # package's Bugs and Homepage in REPORTING BUGS.
+    cmake -DSOURCE="$root/docs/tarn-info.1" -DOUTPUT="$tmp/tarn-info.1" "-DVERSION=$version" -DEPOCH=0 \
+        "-DBUGS=$(dpkg-deb -f "$deb" Bugs)" "-DHOMEPAGE=$(dpkg-deb -f "$deb" Homepage)" \
+        -P "$root/packaging/man_page.cmake" >/dev/null
+    diff <(sed '/^\.TH /d' "$tmp/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
+        fail "the manual page differs from docs/tarn-info.1 beyond its .TH line and REPORTING BUGS"
     check_gzip_header "$man" "the manual page"
 }
 
@@ -161,7 +171,7 @@ check_changelog() {
     while IFS= read -r item; do
         words=$(tr -s ' \n' ' ' <"$tmp/changelog")
         [[ $words == *"$item"* ]] || fail "the changelog lacks CHANGELOG.md's item '$item'"
-    done < <(awk '/^## /{n++} n==1 && /^- /{sub(/^- /, ""); print}' "$root/CHANGELOG.md" |
+    done < <(awk '/^## /{n++} /^- / && !first {first=n} n==first && /^- /{sub(/^- /, ""); print}' "$root/CHANGELOG.md" |
         sed 's/\[\([^]]*\)\]([^)]*)/\1/g')
 }
 
@@ -218,9 +228,16 @@ check_contents() {
         ! cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$tmp/README.md"; then
         fail "the README is not the one packaging/package_readme.cmake makes of README.md"
     fi
-    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
+    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version" "$deb"
     check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
     check_copyright "$tree/usr/share/doc/tarn-info/copyright"
+    # Maintainer scripts look after exactly the units the package ships.
+    local script units named
+    units=$(find "$tree/usr/lib/systemd/system" -name '*.service' -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
+    for script in postinst prerm postrm; do
+        named=$(dpkg-deb -I "$deb" "$script" 2>/dev/null | sed -n 's/^units="\(.*\)"$/\1/p')
+        [[ "$named " == "$units" ]] || fail "$script names the units '$named', the package ships '$units'"
+    done
     # The conffiles are exactly the files the package ships below /etc, so
     # that dpkg keeps a board's own edits of each on upgrade.
     local conffiles shipped
