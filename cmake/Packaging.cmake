@@ -189,14 +189,31 @@ set(_tarn_built_using "${_tarn_packaging_dir}/built-using")
 if(TARN_STATIC)
   set(_tarn_map "${_tarn_packaging_dir}/tarn-info.map")
   target_link_options(tarn-info PRIVATE "LINKER:-Map=${_tarn_map}")
+  set(_tarn_linked_packages "${_tarn_packaging_dir}/linked-packages")
   add_custom_command(
-    OUTPUT "${_tarn_built_using}"
+    OUTPUT "${_tarn_built_using}" "${_tarn_linked_packages}"
     COMMAND "${CMAKE_COMMAND}" "-DMAP=${_tarn_map}" "-DOUTPUT=${_tarn_built_using}"
-      -P "${_tarn_scripts}/built_using.cmake"
+      "-DPACKAGES=${_tarn_linked_packages}" -P "${_tarn_scripts}/built_using.cmake"
     DEPENDS tarn-info "${_tarn_scripts}/built_using.cmake"
     COMMENT "Working out Built-Using from the link map"
     VERBATIM)
-  add_custom_target(tarn_built_using ALL DEPENDS "${_tarn_built_using}")
+  # The notices of the libraries inside the binary, for wherever the binary
+  # goes without its package (a plain `cmake --install` into a stage, then
+  # copied onto a board): installed beside it, in DATADIR/licenses/tarn-info.
+  # The Debian package leaves them out (component static-notices): there the
+  # copyright files of libc6 and libstdc++6 hold them.
+  set(_tarn_notices "${_tarn_packaging_dir}/notices")
+  add_custom_command(
+    OUTPUT "${_tarn_notices}/NOTICE"
+    COMMAND "${CMAKE_COMMAND}" "-DPACKAGES=${_tarn_linked_packages}" "-DCOPYRIGHT=${_tarn_copyright}"
+      "-DOUTPUT_DIR=${_tarn_notices}" "-DVERSION=${PROJECT_VERSION}" "-DARCH=${TARN_DEB_ARCHITECTURE}"
+      -P "${_tarn_scripts}/static_notices.cmake"
+    DEPENDS "${_tarn_linked_packages}" "${_tarn_copyright}" "${_tarn_scripts}/static_notices.cmake"
+    COMMENT "Collecting the licence notices of the static binary"
+    VERBATIM)
+  add_custom_target(tarn_built_using ALL DEPENDS "${_tarn_built_using}" "${_tarn_notices}/NOTICE")
+  install(DIRECTORY "${_tarn_notices}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/licenses/tarn-info"
+    COMPONENT static-notices)
   install(FILES "${_tarn_scripts}/debian/lintian-overrides"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tarn-info
     COMPONENT debian EXCLUDE_FROM_ALL)
@@ -225,6 +242,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
+list(REMOVE_ITEM CPACK_COMPONENTS_ALL static-notices)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME tarn-info)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TARN_DEB_ARCHITECTURE}")
