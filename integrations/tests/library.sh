@@ -105,7 +105,7 @@ phase "TARN_OMIT_FIELDS"
 # the installed settings file.
 fact=$STAGE/etc/ansible/facts.d/tarn_info.fact
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
-identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
 rauc=$lib/rauc-system-info
 settings=$WORK/omit.conf
 # Cases: bank|TARN_OMIT_FIELDS|fields kept

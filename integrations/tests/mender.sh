@@ -23,7 +23,7 @@ kit_begin mender
 read_expected
 make_banks
 
-identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
 mkdir -p "$WORK/etc" "$WORK/data"
 echo "artifact_name=tarn-info-test" >"$WORK/etc/artifact_info"

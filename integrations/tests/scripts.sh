@@ -20,7 +20,7 @@ make_banks
 lib=$STAGE/usr/lib/tarn-info
 fact=$STAGE/etc/ansible/facts.d/tarn_info.fact
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
-identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
 rauc=$lib/rauc-system-info
 textfile=$lib/prometheus-textfile
 hwrevision=$lib/swupdate-hwrevision
