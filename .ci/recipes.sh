@@ -18,6 +18,9 @@ kit_begin recipes
 [[ $(id -u) == 0 ]] || die "runs as root: it installs packages and adds the user bitbake runs as"
 snapshots=$root/../shared/build-systems
 if [[ ! -f $snapshots/SHA256SUMS ]]; then
+  # CI always has the snapshots beside the checkout: there a missing folder is
+  # a broken set-up, not a reason to pass without trying the recipes.
+  [[ ${CI:-} != true ]] || die "no $snapshots: the recipes cannot be tried in Buildroot and bitbake"
   printf 'recipes: no %s, so the recipes are not tried in Buildroot and bitbake\n' "$snapshots"
   exit 0
 fi
