@@ -37,6 +37,7 @@ if(DEFINED _tarn_source)
     set(_tarn_destination "${_tarn_prefix}/${_tarn_destination}")
   endif()
   set(TARN_LIBEXEC_DIR "${_tarn_prefix}/lib/tarn-info")
+  set(TARN_BIN_DIR "${_tarn_prefix}/bin")
   configure_file("${_tarn_source}" "${_tarn_binary_dir}/configured/${_tarn_name}" @ONLY)
   file(INSTALL "${_tarn_binary_dir}/configured/${_tarn_name}"
     DESTINATION "${_tarn_destination}" FILE_PERMISSIONS ${_tarn_permissions})

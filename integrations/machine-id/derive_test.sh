@@ -1,0 +1,67 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# derive-machine-id against Python's hmac and hashlib, under every shell the
+# scripts support: the project's key and site keys of the sizes around
+# SHA-256's 64-byte block (a longer key is hashed first), with every byte
+# value in them, NUL and a line end included; and what it refuses.
+#
+# Usage: derive_test.sh SOURCE_TREE
+set -eu
+tree=$1
+. "$tree/testing/kit.sh"
+kit_begin derive-machine-id
+work=
+kit_tmpdir work
+script=$tree/integrations/machine-id/derive-machine-id
+
+# python_id CPU_ID [KEY_FILE]: the documented derivation, in Python.
+python_id() {
+  python3 - "$@" <<'PY'
+import hashlib, hmac, sys
+key = open(sys.argv[2], "rb").read() if len(sys.argv) > 2 else b"tarn-info machine-id"
+digest = bytearray(hmac.new(key, sys.argv[1].encode(), hashlib.sha256).digest()[:16])
+digest[6] = (digest[6] & 0x0F) | 0x40
+digest[8] = (digest[8] & 0x3F) | 0x80
+print(digest.hex())
+PY
+}
+
+# The keys: name and how many bytes of a fixed byte sequence that runs
+# through every value 0 to 255.
+python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 2)' >"$work/bytes"
+for size in 1 32 63 64 65 200; do
+  head -c "$size" "$work/bytes" >"$work/key-$size"
+done
+printf 'site secret\n' >"$work/key-text"
+
+shells="sh dash bash busybox-sh"
+for shell in $shells; do
+  case $shell in
+    busybox-sh) run="busybox sh" ;;
+    *) run=$shell ;;
+  esac
+  for cpu_id in 0020481163abcdef e31698d70f0a89d4 badabadabadabada; do
+    check "$shell: $cpu_id, the project's key" "$(python_id "$cpu_id")" "$($run "$script" "$cpu_id")"
+    for key in 1 32 63 64 65 200 text; do
+      check "$shell: $cpu_id, a key of $key bytes" "$(python_id "$cpu_id" "$work/key-$key")" \
+        "$($run "$script" "$cpu_id" "$work/key-$key")"
+    done
+  done
+  # Refused, with status 2 and a line.
+  : >"$work/empty"
+  for case in "0020481163ABCDEF|" "0020481163abcde|" "0020481163abcdef0|" "|" \
+    "0020481163abcdef|$work/empty" "0020481163abcdef|$work/missing" "0020481163abcdef|$work"; do
+    cpu_id=${case%%|*} key=${case#*|}
+    if [ -n "$key" ]; then
+      set -- "$cpu_id" "$key"
+    else
+      set -- "$cpu_id"
+    fi
+    status=0
+    out=$($run "$script" "$@" 2>"$work/err") || status=$?
+    check "$shell: refuses cpu_id \"$cpu_id\" key \"${key#"$work/"}\" with status 2 and one line" \
+      "2||1" "$status|$out|$(grep -c '^derive-machine-id: ' "$work/err")"
+  done
+done
+finish
