@@ -1,0 +1,270 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# The check kit's own test. Usage: kit_test.sh SHELL [ARG...], e.g.
+# `dash testing/kit_test.sh dash` or `busybox sh testing/kit_test.sh busybox sh`:
+# small scripts that source the kit run under SHELL, and their output, exit
+# status and what they leave behind are compared with what the kit promises.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+kit=$here/kit.sh
+[ "$#" -gt 0 ] || set -- sh
+shell="$*"
+# shellcheck source=testing/kit.sh
+. "$kit"
+kit_begin kit_test
+kit_tmpdir work
+# shellcheck disable=SC2154 # kit_tmpdir set it
+log=$work/log
+
+# child NAME: the script on standard input, after a header that sources the
+# kit and names the log, becomes $work/NAME.sh.
+child() {
+  {
+    printf 'set -eu\n. "%s"\nlog="%s"\n' "$kit" "$log"
+    cat
+  } >"$work/$1.sh"
+}
+
+# run_child NAME: runs it under the shell being tested; sets out, err, status.
+run_child() {
+  status=0
+  : >"$log"
+  # shellcheck disable=SC2086 # the shell and its arguments, e.g. "busybox sh"
+  $shell "$work/$1.sh" >"$work/$1.out" 2>"$work/$1.err" || status=$?
+  out=$(cat "$work/$1.out")
+  err=$(cat "$work/$1.err")
+}
+
+phase "what the checks print and count, under $shell"
+child mixed <<'EOF'
+kit_begin mixed
+phase one
+pass p1
+fail f1 "a detail" "two
+lines"
+check c-eq x x
+check c-ne x y
+check_contains cc-yes b abc
+check_contains cc-no z abc
+check_lacks cl-yes z abc
+check_lacks cl-no b abc
+check_run r-yes true
+check_run r-no sh -c 'echo said this; exit 3'
+check_status s-yes 3 sh -c 'exit 3'
+check_status s-no 4 sh -c 'exit 3'
+( check in-subshell x y )
+printf 'a\nb\n' | while read -r l; do check "piped $l" a "$l"; done
+finish
+EOF
+expected_mixed="ok - p1
+FAIL - f1
+    a detail
+    two
+    lines
+ok - c-eq
+FAIL - c-ne
+    expected:
+      x
+    got:
+      y
+ok - cc-yes
+FAIL - cc-no
+    expected to find:
+      z
+    in:
+      abc
+ok - cl-yes
+FAIL - cl-no
+    did not expect:
+      b
+    in:
+      abc
+ok - r-yes
+FAIL - r-no
+    command: 'sh' '-c' 'echo said this; exit 3'
+    expected exit status 0, got 3
+    output (last 40 lines):
+      said this
+ok - s-yes
+FAIL - s-no
+    command: 'sh' '-c' 'exit 3'
+    expected exit status 4, got 3
+FAIL - in-subshell
+    expected:
+      x
+    got:
+      y
+ok - piped a
+FAIL - piped b
+    expected:
+      a
+    got:
+      b
+7 passed, 8 failed"
+run_child mixed
+# The rest of this file judges with the kit's own checks, so first compare
+# one script's whole output by hand: a kit whose checks always pass stops here.
+first_line=${out%%"
+"*}
+rest=${out#*"
+"}
+case $first_line in
+  "--- one (at "[0-9]*" s)") ;;
+  *) die "the phase line is not '--- one (at N s)': $first_line" ;;
+esac
+[ "$rest" = "$expected_mixed" ] || die "the checks printed, instead of what was expected:
+$rest"
+[ "$status" -eq 1 ] || die "a script with failed checks exited $status, not 1"
+pass "each check's line, its details, subshell and pipeline checks counted, the closing line, exit status 1"
+
+child all_pass <<'EOF'
+kit_begin all_pass
+check a x x
+check_run b true
+finish
+EOF
+run_child all_pass
+check "only passing checks: exit status 0" 0 "$status"
+check "only passing checks: the closing line" "ok - a
+ok - b
+2 passed, 0 failed" "$out"
+
+child no_check <<'EOF'
+kit_begin no_check
+finish
+EOF
+run_child no_check
+check "no check ran: exit status 1" 1 "$status"
+check "no check ran: told and counted as a failure" "FAIL - at least one check ran
+0 passed, 1 failed" "$out"
+
+phase "clean-ups on every way a script ends"
+# Each way of ending: the script's last lines, its exit status, and a text
+# its standard error must hold ("" for none).
+for way in "finish-passed|pass a; finish|0|" \
+  "finish-failed|fail a; finish|1|" \
+  "exit-3|exit 3|3|" \
+  "die|die boom|1|ends: boom" \
+  "set-e|false; pass never|1|" \
+  "end-of-file|pass a|0|"; do
+  name=${way%%|*}
+  rest=${way#*|}
+  ending=${rest%%|*}
+  rest=${rest#*|}
+  want_status=${rest%%|*}
+  want_err=${rest#*|}
+  child "ends-$name" <<EOF
+kit_begin ends
+kit_tmpdir dir
+printf '%s\n' "\$dir" >"\$log.dir"
+kit_cleanup sh -c 'printf "%s|%s\n" "\$1" "\$2" >>"\$3"' sh first "it's two words" "\$log"
+kit_cleanup sh -c 'printf "%s\n" "\$1" >>"\$2"' sh second "\$log"
+$ending
+EOF
+  run_child "ends-$name"
+  check "$name: exit status" "$want_status" "$status"
+  check "$name: clean-ups ran once, last registered first, words kept" "second
+first|it's two words" "$(cat "$log")"
+  check_run "$name: the temporary folder is gone" test ! -e "$(cat "$log.dir")"
+  check_contains "$name: standard error" "$want_err" "$err"
+done
+
+child subshells <<'EOF'
+kit_begin subshells
+kit_cleanup sh -c 'printf "ran\n" >>"$1"' sh "$log"
+( exit 0 )
+v=$(printf x)
+check "a subshell's end ran no clean-up ($v)" "" "$(cat "$log")"
+finish
+EOF
+run_child subshells
+check "subshells end without running the main script's clean-ups" "0|ran" "$status|$(cat "$log")"
+
+phase "clean-ups on a signal, which then ends the script"
+/usr/bin/env --default-signal=INT true || die "env cannot reset a signal's handling (coreutils 8.31 or later needed)"
+child signalled <<'EOF'
+kit_begin signalled
+kit_tmpdir dir
+sleep 300 &
+kit_cleanup kill "$!"
+kit_cleanup sh -c 'printf "ran\n" >>"$1"' sh "$log"
+printf '%s %s\n' "$!" "$dir" >"$log.ready"
+wait
+pass "never reached"
+EOF
+for sig in INT:130 TERM:143 HUP:129; do
+  name=${sig%%:*}
+  rm -f "$log.ready"
+  : >"$log"
+  # A script's background job starts with SIGINT ignored, which a shell then
+  # cannot trap: env gives the child the default handling back.
+  # shellcheck disable=SC2086
+  /usr/bin/env --default-signal=INT $shell "$work/signalled.sh" >"$work/signalled.out" 2>&1 &
+  pid=$!
+  tries=0
+  while [ ! -s "$log.ready" ] && [ "$tries" -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  read -r sleeper dir <"$log.ready" || die "the signalled script did not start"
+  kill -s "$name" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  check "SIG$name: the script ends by the signal" "${sig#*:}" "$status"
+  check "SIG$name: its clean-ups ran once" "ran" "$(cat "$log")"
+  check_run "SIG$name: the temporary folder is gone" test ! -e "$dir"
+  tries=0
+  while kill -0 "$sleeper" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  check_status "SIG$name: the process it started is stopped" 1 kill -0 "$sleeper"
+done
+
+phase "the caller's traps"
+child trap_before <<'EOF'
+trap 'printf "the caller'"'"'s trap ran\n"' EXIT
+kit_begin trap_before
+pass "never reached"
+EOF
+run_child trap_before
+check "a trap set before kit_begin: kit_begin refuses, exit status 1" 1 "$status"
+check_contains "a trap set before kit_begin: the reason" "a trap is already set" "$err"
+check "a trap set before kit_begin: it still runs" "the caller's trap ran" "$out"
+for sig in EXIT INT TERM HUP; do
+  child "trap_after_$sig" <<EOF
+kit_begin trap_after
+pass a
+trap 'printf "replaced\n"' $sig
+finish
+EOF
+  run_child "trap_after_$sig"
+  check "$sig trap replaced after kit_begin: finish fails" 1 "$status"
+  check_contains "$sig trap replaced after kit_begin: told" "FAIL - the kit's EXIT INT TERM HUP traps are in place" "$out"
+done
+
+phase "the names the kit sets"
+child names <<'EOF'
+before= after= dir=
+names() { set | sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)=.*/\1/p' | sort -u; }
+before=$(names)
+kit_begin names
+phase p
+kit_tmpdir dir
+kit_cleanup true
+check c x x
+check_status s 0 true
+after=$(names)
+printf '%s\n' "$before" >"$log.before"
+printf '%s\n' "$after" | while read -r n; do
+  grep -qx "$n" "$log.before" || case $n in kit_*) ;; *) printf '%s\n' "$n" ;; esac
+done >"$log.new"
+check "variables other than kit_*" "" "$(cat "$log.new")"
+finish
+EOF
+run_child names
+check "the kit sets no variable outside kit_*" 0 "$status"
+[ "$status" -eq 0 ] || printf '%s\n' "$out"
+
+finish
