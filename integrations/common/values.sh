@@ -1,9 +1,23 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2034 # the public variables are the sourcing script's
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# Sourced by every integration script: reads the values from tarn-info, tells
-# for each whether it is the board's own, and reads the settings file. A
-# script sets tarn_name to its own name (for its messages) before sourcing.
+# The tarn-info shell library: reads the board's identity with tarn-info,
+# tells for each value whether it is the board's own, reads the settings
+# file and replaces files safely. Every integration sources it, and so may a
+# script of your own:
+#
+#   tarn_name=my-script
+#   . /usr/lib/tarn-info/values.sh
+#   tarn_read cpu_id serial_num || exit
+#   tarn_own serial_num "$tarn_serial_num" || tarn_say "serial_num $tarn_serial_num $tarn_why"
+#
+# The functions and variables named tarn_ below the "Public" line are the
+# supported interface, documented in integrations.md ("The shell library"):
+# they keep their names and meaning in every 1.x release. Names starting with
+# _tarn_ are internal and may change at any time. Nothing here forks a
+# process but the tools it runs (tarn-info, tr for the settings file, mktemp,
+# chmod, mv, readlink for a link, rm), so a script stays within a few
+# processes per run.
 #
 # A value is the board's own unless
 #   - it is read-locked: a fuse word of the field reads 0xBADABADA, which is
@@ -14,72 +28,416 @@
 #   - the chip does not keep that field where tarn-info reads it. The chip is
 #     the kernel's name for it in $ROOTFS_BASE/sys/devices/soc0/soc_id (the
 #     root as tarn-info takes it, so a copy of a root file system is checked
-#     as the board would be). All five fields fit the i.MX6 chips below, only
-#     cpu_id fits i.MX7D and i.MX8MQ/MM/MN, none fits any other chip. Without
-#     the file (a copy without /sys, an old kernel) every field counts as
-#     fitting.
+#     as the board would be). The chip table below says which fields fit
+#     which chip. Only a root without sys/devices at all (a copy of a root
+#     file system without /sys) counts every field as fitting; a live sysfs
+#     without soc0 (the SoC driver not loaded yet) fits none;
+#   - TARN_OMIT_FIELDS in the settings file names its field.
 
-# The kernel's soc_id texts.
-tarn_chips_all_fields='i.MX6Q i.MX6DL i.MX6QP i.MX6SX i.MX6SL i.MX6SLL i.MX6UL i.MX6ULL i.MX6ULZ'
-tarn_chips_cpu_id_only='i.MX7D i.MX8MQ i.MX8MM i.MX8MN'
+# The chip table, the one list of which fields fit which chip (the docs and
+# README are checked against it): the kernel's soc_id texts.
+_tarn_chips_all_fields='i.MX6Q i.MX6DL i.MX6QP i.MX6SX i.MX6SL i.MX6SLL i.MX6UL i.MX6ULL i.MX6ULZ'
+_tarn_chips_cpu_id_only='i.MX7D i.MX8MQ i.MX8MM i.MX8MN'
 
-tarn_newline='
+_tarn_fields='cpu_id reg_id hw_variant serial_num mac_addr'
+_tarn_newline='
 '
-: "${tarn_name:=tarn-info}"
+_tarn_cr=$(printf '\r')
+_tarn_tab=$(printf '\t')
+_tarn_fuse_file=sys/bus/nvmem/devices/imx-ocotp0/nvmem
+# Where `cmake --install` put the tool and the settings file.
+_tarn_binary='@TARN_BINARY@'
+_tarn_chip_state=
+_tarn_omit_state=
+_tarn_settings_loaded=
 
-# tarn_say TEXT: one line on stderr, behind the script's name.
+# ---- Public ----------------------------------------------------------------
+
+# tarn_name: the script's name in its messages; set it before sourcing.
+: "${tarn_name:=tarn-info}"
+# tarn_settings_file: the settings file tarn_setting and tarn_own read; a
+# script that takes another one as an argument sets it after sourcing.
+tarn_settings_file='@TARN_SETTINGS_FILE@'
+# tarn_newline: a line end, for building texts.
+tarn_newline=$_tarn_newline
+# tarn_temporary: the temporary file tarn_replace has made and not yet
+# renamed, else empty: what an EXIT trap removes (tarn_remove_temporary).
+tarn_temporary=
+
+# tarn_say TEXT: TEXT as one line on stderr, behind the script's name. A
+# control character in TEXT shows escaped (\r, \t, \n, \xNN).
 tarn_say() {
-  printf '%s: %s\n' "$tarn_name" "$1" >&2
+  _tarn_escape "$1"
+  printf '%s: %s\n' "$tarn_name" "$_tarn_escaped" >&2
 }
 
-# tarn_read FIELD...: runs tarn-info --plain FIELD... and sets tarn_FIELD to
-# each value. Fails with the tool's status and its diagnostic line on stderr
-# when the tool fails, and with a line of its own when a value is missing.
+# tarn_read FIELD...: runs tarn-info --plain FIELD... once and sets
+# tarn_FIELD (tarn_cpu_id, tarn_reg_id, tarn_hw_variant, tarn_serial_num,
+# tarn_mac_addr) to each value. On a failure the status is non-zero, the
+# tool's diagnostic line is on stderr, followed by a line of its own when the
+# fuse file is missing (the driver is not loaded) or a value is missing, and
+# tarn_read_reason says what failed, as one word: no_fuse_file, tool_failed
+# or incomplete. Status 2 for a FIELD that is not one of the five.
 tarn_read() {
-  tarn_report=$(tarn-info --plain "$@") || return
-  for tarn_field; do
-    case $tarn_report in
-      "$tarn_newline"* | '')
-        tarn_say "tarn-info printed no $tarn_field"
+  tarn_read_reason=
+  for _tarn_field; do
+    _tarn_known "$_tarn_field" || return 2
+  done
+  _tarn_report=$("$_tarn_binary" --plain "$@") || {
+    _tarn_status=$?
+    _tarn_load_root
+    if [ ! -e "$_tarn_root$_tarn_fuse_file" ]; then
+      tarn_read_reason=no_fuse_file
+      tarn_say "no fuse file $_tarn_root$_tarn_fuse_file: the fuse driver (nvmem-imx-ocotp) is not loaded or not bound to the OCOTP device"
+    else
+      tarn_read_reason=tool_failed
+    fi
+    return "$_tarn_status"
+  }
+  for _tarn_field; do
+    case $_tarn_report in
+      "$_tarn_newline"* | '')
+        tarn_read_reason=incomplete
+        tarn_say "tarn-info printed no $_tarn_field"
         return 1
         ;;
     esac
-    tarn_line=${tarn_report%%"$tarn_newline"*}
-    tarn_report=${tarn_report#"$tarn_line"}
-    tarn_report=${tarn_report#"$tarn_newline"}
-    # shellcheck disable=SC2034 # for the sourcing script
-    case $tarn_field in
-      cpu_id) tarn_cpu_id=$tarn_line ;;
-      reg_id) tarn_reg_id=$tarn_line ;;
-      hw_variant) tarn_hw_variant=$tarn_line ;;
-      serial_num) tarn_serial_num=$tarn_line ;;
-      mac_addr) tarn_mac_addr=$tarn_line ;;
-      *) return 2 ;;
-    esac
+    _tarn_line=${_tarn_report%%"$_tarn_newline"*}
+    _tarn_report=${_tarn_report#"$_tarn_line"}
+    _tarn_report=${_tarn_report#"$_tarn_newline"}
+    _tarn_set_value "$_tarn_field" "$_tarn_line"
   done
-  if [ -n "$tarn_report" ]; then
+  if [ -n "$_tarn_report" ]; then
+    tarn_read_reason=incomplete
     tarn_say "tarn-info printed more values than asked for"
     return 1
   fi
 }
 
-# tarn_root: prints the root below which tarn-info looks for its file, as the
-# tool takes ROOTFS_BASE: "/" when it is unset or not UTF-8, else its text
-# ending in "/" (nothing when it is empty: paths below it are relative).
-tarn_root() {
-  if [ -z "${ROOTFS_BASE+set}" ] || ! tarn_utf8 "$ROOTFS_BASE"; then
-    printf '/\n'
-    return
-  fi
-  case $ROOTFS_BASE in
-    '' | */) printf '%s\n' "$ROOTFS_BASE" ;;
-    *) printf '%s/\n' "$ROOTFS_BASE" ;;
+# tarn_value FIELD: sets tarn_value_of to the value tarn_read set for FIELD.
+tarn_value() {
+  case $1 in
+    cpu_id) tarn_value_of=${tarn_cpu_id-} ;;
+    reg_id) tarn_value_of=${tarn_reg_id-} ;;
+    hw_variant) tarn_value_of=${tarn_hw_variant-} ;;
+    serial_num) tarn_value_of=${tarn_serial_num-} ;;
+    mac_addr) tarn_value_of=${tarn_mac_addr-} ;;
+    *) return 2 ;;
   esac
 }
 
-# tarn_utf8 TEXT: status 0 when TEXT is valid UTF-8 (no overlong form, no
+# tarn_own FIELD VALUE: status 0 when VALUE, as tarn-info prints FIELD, is the
+# board's own; else status 1 and tarn_why says why, to follow the value in a
+# message ("cpu_id badabadabadabada is read-locked ..."). Status 2 for a
+# FIELD that is not one of the five. Reads soc_id and the settings file once
+# per run, however often it is called.
+tarn_own() {
+  tarn_why=
+  _tarn_chip_wide=
+  case $1:$2 in
+    cpu_id:* | reg_id:*) _tarn_form='????????????????' _tarn_digits=hex ;;
+    serial_num:*) _tarn_form='??????????' _tarn_digits=decimal ;;
+    hw_variant:?????) _tarn_form='?????' _tarn_digits=decimal ;;
+    hw_variant:*) _tarn_form='????' _tarn_digits=decimal ;;
+    mac_addr:*) _tarn_form='??:??:??:??:??:??' _tarn_digits=hex ;;
+    *) return 2 ;;
+  esac
+  # shellcheck disable=SC2254 # the form is a pattern
+  case $_tarn_digits:$2 in
+    hex:*[!0-9a-f:]* | decimal:*[!0-9]*) tarn_why="is not in the form tarn-info prints" ;;
+    *:$_tarn_form) ;;
+    *) tarn_why="is not in the form tarn-info prints" ;;
+  esac
+  [ -z "$tarn_why" ] || return 1
+  _tarn_load_omitted
+  case " $_tarn_omitted " in
+    *" $1 "*)
+      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
+      return 1
+      ;;
+  esac
+  _tarn_load_chip
+  case $_tarn_chip_state in
+    fits-all) ;;
+    problem)
+      tarn_why="is not known to be the board's own: $_tarn_chip_problem"
+      _tarn_chip_wide=yes
+      return 1
+      ;;
+    *)
+      # shellcheck disable=SC2086 # the lists' words
+      if ! _tarn_in_list "$_tarn_chip_name" $_tarn_chips_all_fields &&
+        ! { [ "$1" = cpu_id ] && _tarn_in_list "$_tarn_chip_name" $_tarn_chips_cpu_id_only; }; then
+        tarn_why="is not the board's own: the $_tarn_chip_name keeps other fuse words there"
+        return 1
+      fi
+      ;;
+  esac
+  case $1:$2 in
+    *:badabada* | *:????????badabada | serial_num:3134896858 | hw_variant:47834 | \
+      mac_addr:ba:da:ba:da:* | mac_addr:*:ba:da)
+      tarn_why="is read-locked (its fuse word reads 0xBADABADA)"
+      ;;
+    *:0000000000000000 | serial_num:0000000000 | hw_variant:0000 | mac_addr:00:00:00:00:00:00)
+      tarn_why="is blank (never burnt: every byte 0x00)"
+      ;;
+    *:ffffffffffffffff | serial_num:4294967295 | hw_variant:65535 | mac_addr:ff:ff:ff:ff:ff:ff)
+      tarn_why="is blank (every byte 0xFF)"
+      ;;
+  esac
+  [ -z "$tarn_why" ]
+}
+
+# tarn_own_fields FIELD...: after tarn_read, sets tarn_fields to those of
+# FIELD... whose values are the board's own, in order, and says on stderr
+# which it leaves out and why: a line per field, or one line for all when
+# the reason is the chip's (soc_id unreadable, empty, unknown).
+tarn_own_fields() {
+  tarn_fields=
+  _tarn_wide_fields=
+  for _tarn_field; do
+    tarn_value "$_tarn_field" || return 2
+    if tarn_own "$_tarn_field" "$tarn_value_of"; then
+      tarn_fields="$tarn_fields $_tarn_field"
+    elif [ -n "$_tarn_chip_wide" ]; then
+      _tarn_wide_fields="$_tarn_wide_fields $_tarn_field"
+    else
+      tarn_say "left out: $_tarn_field $tarn_value_of $tarn_why"
+    fi
+  done
+  tarn_fields=${tarn_fields# }
+  [ -z "$_tarn_wide_fields" ] ||
+    tarn_say "left out:$_tarn_wide_fields: not known to be the board's own: $_tarn_chip_problem"
+}
+
+# tarn_list BEFORE BETWEEN AFTER SEPARATOR: sets tarn_list_text to, for
+# each field of tarn_fields in order, BEFORE, the field's name, BETWEEN, its
+# value and AFTER, with SEPARATOR between fields (nothing when tarn_fields is
+# empty). Forks nothing.
+tarn_list() {
+  tarn_list_text=
+  _tarn_separator=
+  for _tarn_field in $tarn_fields; do
+    tarn_value "$_tarn_field"
+    tarn_list_text=$tarn_list_text$_tarn_separator$1$_tarn_field$2$tarn_value_of$3
+    _tarn_separator=$4
+  done
+}
+
+# tarn_board_id: what names the board, for its host name and RAUC's serial:
+# serial_num when it is the board's own, else cpu_id when that is. Sets
+# tarn_id_field and tarn_id, or status 1 with tarn_why naming both reasons.
+# Needs tarn_read serial_num cpu_id first.
+tarn_board_id() {
+  tarn_id_field=serial_num tarn_id=$tarn_serial_num
+  tarn_own serial_num "$tarn_serial_num" && return
+  _tarn_why_serial=$tarn_why
+  tarn_id_field=cpu_id tarn_id=$tarn_cpu_id
+  tarn_own cpu_id "$tarn_cpu_id" && return
+  tarn_why="serial_num $tarn_serial_num $_tarn_why_serial, and cpu_id $tarn_cpu_id $tarn_why"
+  tarn_id_field='' tarn_id=''
+  return 1
+}
+
+# tarn_setting NAME [FILE]: sets tarn_setting_value to the value of the last
+# line NAME=VALUE in FILE (default $tarn_settings_file), without one pair of
+# surrounding quotes and without a line end's CR. Status 1 when there is no
+# such line or no such file; 2, with a line on stderr, when FILE is there but
+# cannot be read. FILE is read, never run; each file is read once per run. A
+# line that names NAME but is not NAME=VALUE from its first byte (export,
+# indented, a byte order mark) is ignored with a warning naming the line, as
+# is a line holding a NUL byte.
+tarn_setting() {
+  tarn_setting_value=
+  _tarn_load_settings "${2:-$tarn_settings_file}" || return
+  _tarn_rest=$_tarn_settings_text _tarn_number=0 _tarn_found=no
+  while [ -n "$_tarn_rest" ]; do
+    _tarn_line=${_tarn_rest%%"$_tarn_newline"*}
+    _tarn_rest=${_tarn_rest#"$_tarn_line"}
+    _tarn_rest=${_tarn_rest#"$_tarn_newline"}
+    _tarn_number=$((_tarn_number + 1))
+    _tarn_line=${_tarn_line%"$_tarn_cr"}
+    case $_tarn_line in
+      *"$1"[=\ "$_tarn_tab"]*) ;;
+      *) continue ;;
+    esac
+    case $_tarn_line in
+      *[!\ "$_tarn_tab"]*) _tarn_text=${_tarn_line#"${_tarn_line%%[!\ "$_tarn_tab"]*}"} ;;
+      *) _tarn_text= ;;
+    esac
+    case $_tarn_text in
+      '#'*) continue ;;
+    esac
+    case $_tarn_line in
+      *"$_tarn_nul"*)
+        tarn_say "$_tarn_settings_path line $_tarn_number holds a NUL byte, ignored: $_tarn_line"
+        ;;
+      "$1"=*)
+        tarn_setting_value=${_tarn_line#"$1"=}
+        _tarn_found=yes
+        ;;
+      "$_tarn_bom"*)
+        tarn_say "$_tarn_settings_path line $_tarn_number starts with a UTF-8 byte order mark, so it is not $1=VALUE, ignored: ${_tarn_line#"$_tarn_bom"}"
+        ;;
+      *)
+        tarn_say "$_tarn_settings_path line $_tarn_number is not $1=VALUE from its first character, ignored: $_tarn_line"
+        ;;
+    esac
+  done
+  [ "$_tarn_found" = yes ] || return 1
+  case $tarn_setting_value in
+    \"*\") tarn_setting_value=${tarn_setting_value#\"} tarn_setting_value=${tarn_setting_value%\"} ;;
+    \'*\') tarn_setting_value=${tarn_setting_value#\'} tarn_setting_value=${tarn_setting_value%\'} ;;
+  esac
+}
+
+# tarn_replace FILE TEXT: replaces FILE with TEXT and a line end, mode 0644, in
+# one rename, so a reader sees the old file or the whole new one. When FILE
+# is a symbolic link, its target is replaced and the link stays (a read-only
+# root links /etc/hwrevision to writable storage). The text is written to a
+# new file that mktemp makes in the target's folder, exclusively and under an
+# unpredictable name, so no symlink, FIFO or device already there is followed
+# or opened, and a stale file of another run is neither reused nor removed.
+# On a failure the status is 1, one line on stderr says what failed and that
+# the old file is kept, and nothing is left behind.
+#
+# The caller's traps are left alone. A script that must leave nothing behind
+# when a signal stops it sets, before calling tarn_replace:
+#   trap tarn_remove_temporary EXIT
+#   trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM
+# mktemp runs with those signals ignored, so it cannot be stopped between
+# making its file and naming it.
+tarn_replace() {
+  _tarn_target "$1" || return
+  if [ -d "$_tarn_target_path" ]; then
+    tarn_say "cannot write $1: it is a directory; nothing changed"
+    return 1
+  fi
+  case $_tarn_target_path in
+    */*) _tarn_folder=${_tarn_target_path%/*} ;;
+    *) _tarn_folder=. ;;
+  esac
+  _tarn_kept="the old $1 is kept"
+  [ -e "$_tarn_target_path" ] || _tarn_kept="$1 is still missing"
+  # shellcheck disable=SC2016 # expanded by the child shell
+  if ! _tarn_out=$(trap '' HUP INT TERM
+    exec mktemp "${_tarn_folder:-/}/.${_tarn_target_path##*/}.XXXXXX" 2>&1); then
+    tarn_say "cannot write $1: cannot make a new file in ${_tarn_folder:-/}: ${_tarn_out##*: }; $_tarn_kept"
+    return 1
+  fi
+  tarn_temporary=$_tarn_out
+  if ! { printf '%s\n' "$2" >"$tarn_temporary"; } 2>/dev/null; then
+    _tarn_out="writing $tarn_temporary failed (is the file system full?)"
+  elif ! _tarn_out=$(chmod 644 "$tarn_temporary" 2>&1); then
+    :
+  elif ! _tarn_out=$(mv -f "$tarn_temporary" "$_tarn_target_path" 2>&1); then
+    :
+  else
+    tarn_temporary=
+    return 0
+  fi
+  tarn_say "cannot write $1: ${_tarn_out#*: }; $_tarn_kept"
+  tarn_remove_temporary
+  return 1
+}
+
+# tarn_remove FILE: removes FILE, or its target when FILE is a symbolic link
+# (the link stays). Status 0 when FILE is gone, else 1 with a line on stderr.
+tarn_remove() {
+  _tarn_target "$1" || return
+  [ -e "$_tarn_target_path" ] || [ -L "$_tarn_target_path" ] || return 0
+  _tarn_out=$(rm -f "$_tarn_target_path" 2>&1) && return 0
+  tarn_say "cannot remove $1: ${_tarn_out##*: }"
+  return 1
+}
+
+# tarn_remove_temporary: removes the file tarn_replace is writing, if any:
+# for the caller's EXIT trap.
+tarn_remove_temporary() {
+  [ -z "$tarn_temporary" ] || rm -f "$tarn_temporary"
+  tarn_temporary=
+}
+
+# ---- Internal --------------------------------------------------------------
+
+_tarn_nul=$(printf '\001')
+_tarn_bom=$(printf '\357\273\277')
+
+# _tarn_known FIELD: status 0 for one of the five fields.
+_tarn_known() {
+  case " $_tarn_fields " in
+    *" $1 "*) [ -n "$1" ] && [ "${1#* }" = "$1" ] ;;
+    *) return 1 ;;
+  esac
+}
+
+# _tarn_set_value FIELD VALUE: the assignment tarn_read makes.
+_tarn_set_value() {
+  case $1 in
+    cpu_id) tarn_cpu_id=$2 ;;
+    reg_id) tarn_reg_id=$2 ;;
+    hw_variant) tarn_hw_variant=$2 ;;
+    serial_num) tarn_serial_num=$2 ;;
+    mac_addr) tarn_mac_addr=$2 ;;
+  esac
+}
+
+# _tarn_in_list WORD LIST...: status 0 when WORD is one of LIST's words.
+_tarn_in_list() {
+  _tarn_word=$1
+  shift
+  for _tarn_item; do
+    [ "$_tarn_item" != "$_tarn_word" ] || return 0
+  done
+  return 1
+}
+
+# _tarn_escape TEXT: sets _tarn_escaped to TEXT with each control character
+# written as \r, \t, \n or \xNN.
+_tarn_escape() {
+  _tarn_rest=$1 _tarn_escaped=
+  while :; do
+    case $_tarn_rest in
+      *[[:cntrl:]]*) ;;
+      *)
+        _tarn_escaped=$_tarn_escaped$_tarn_rest
+        return
+        ;;
+    esac
+    _tarn_head=${_tarn_rest%%[[:cntrl:]]*}
+    _tarn_rest=${_tarn_rest#"$_tarn_head"}
+    _tarn_char=${_tarn_rest%"${_tarn_rest#?}"}
+    _tarn_rest=${_tarn_rest#?}
+    case $_tarn_char in
+      "$_tarn_cr") _tarn_char='\r' ;;
+      "$_tarn_tab") _tarn_char='\t' ;;
+      "$_tarn_newline") _tarn_char='\n' ;;
+      *) _tarn_char=$(printf '\\x%02x' "'$_tarn_char") ;;
+    esac
+    _tarn_escaped=$_tarn_escaped$_tarn_head$_tarn_char
+  done
+}
+
+# _tarn_load_root: sets _tarn_root to the root below which tarn-info looks
+# for its file, as the tool takes ROOTFS_BASE: "/" when it is unset or not
+# UTF-8, else its text ending in "/" (nothing when it is empty: paths below
+# it are relative).
+_tarn_load_root() {
+  [ -z "${_tarn_root_loaded-}" ] || return 0
+  _tarn_root_loaded=yes
+  if [ -z "${ROOTFS_BASE+set}" ] || ! _tarn_utf8 "$ROOTFS_BASE"; then
+    _tarn_root=/
+    return
+  fi
+  case $ROOTFS_BASE in
+    '' | */) _tarn_root=$ROOTFS_BASE ;;
+    *) _tarn_root=$ROOTFS_BASE/ ;;
+  esac
+}
+
+# _tarn_utf8 TEXT: status 0 when TEXT is valid UTF-8 (no overlong form, no
 # surrogate, nothing above U+10FFFF).
-tarn_utf8() {
+_tarn_utf8() {
   case $1 in
     *[!\ -~]*) ;;
     *) return 0 ;; # printable ASCII, the usual case
@@ -101,186 +459,81 @@ tarn_utf8() {
     END { exit (bad || need) ? 1 : 0 }'
 }
 
-# tarn_chip: sets tarn_chip_name to the chip's soc_id, or to nothing when the
-# file is missing; status 1 when the file is there but names no chip (empty
-# or unreadable).
-tarn_chip() {
-  tarn_chip_name=
-  tarn_soc_id=$(tarn_root)sys/devices/soc0/soc_id
-  [ -e "$tarn_soc_id" ] || return 0
-  { IFS= read -r tarn_chip_name || [ -n "$tarn_chip_name" ]; } <"$tarn_soc_id" 2>/dev/null
-  [ -n "$tarn_chip_name" ]
-}
-
-# tarn_own FIELD VALUE: status 0 when VALUE, as tarn-info prints FIELD, is the
-# board's own; else status 1 and tarn_why says why, to follow the value in a
-# message ("cpu_id badabadabadabada is read-locked ...").
-tarn_own() {
-  tarn_why=
-  case $1:$2 in
-    cpu_id:* | reg_id:*) tarn_form='????????????????' tarn_hex=yes ;;
-    serial_num:*) tarn_form='??????????' tarn_hex=no ;;
-    hw_variant:?????) tarn_form='?????' tarn_hex=no ;;
-    hw_variant:*) tarn_form='????' tarn_hex=no ;;
-    mac_addr:*) tarn_form='??:??:??:??:??:??' tarn_hex=yes ;;
-    *) return 2 ;;
-  esac
-  # shellcheck disable=SC2254 # the form is a pattern
-  case $2 in
-    $tarn_form) ;;
-    *) tarn_why="is not in the form tarn-info prints" ;;
-  esac
-  if [ -z "$tarn_why" ]; then
-    case $tarn_hex:$2 in
-      yes:*[!0-9a-f:]* | no:*[!0-9]*) tarn_why="is not in the form tarn-info prints" ;;
-    esac
-  fi
-  if [ -z "$tarn_why" ] && ! tarn_chip; then
-    tarn_why="is not known to be the board's own: soc_id names no chip"
-  elif [ -z "$tarn_why" ] && [ -n "$tarn_chip_name" ]; then
-    case " $tarn_chips_all_fields " in
-      *" $tarn_chip_name "*) tarn_fits=yes ;;
-      *) tarn_fits=no ;;
-    esac
-    case $1:" $tarn_chips_cpu_id_only " in
-      cpu_id:*" $tarn_chip_name "*) tarn_fits=yes ;;
-    esac
-    [ "$tarn_fits" = yes ] ||
-      tarn_why="is not the board's own: the $tarn_chip_name keeps other fuse words there"
-  fi
-  if [ -z "$tarn_why" ]; then
-    case $1:$2 in
-      *:badabada* | *:????????badabada | serial_num:3134896858 | hw_variant:47834 | \
-        mac_addr:ba:da:ba:da:* | mac_addr:*:ba:da)
-        tarn_why="is read-locked (its fuse word reads 0xBADABADA)"
-        ;;
-      *:0000000000000000 | serial_num:0000000000 | hw_variant:0000 | mac_addr:00:00:00:00:00:00)
-        tarn_why="is blank (never burnt: every byte 0x00)"
-        ;;
-      *:ffffffffffffffff | serial_num:4294967295 | hw_variant:65535 | mac_addr:ff:ff:ff:ff:ff:ff)
-        tarn_why="is blank (every byte 0xFF)"
-        ;;
-    esac
-  fi
-  [ -z "$tarn_why" ]
-}
-
-# tarn_value FIELD: prints the value tarn_read set for FIELD.
-tarn_value() {
-  case $1 in
-    cpu_id) printf '%s\n' "$tarn_cpu_id" ;;
-    reg_id) printf '%s\n' "$tarn_reg_id" ;;
-    hw_variant) printf '%s\n' "$tarn_hw_variant" ;;
-    serial_num) printf '%s\n' "$tarn_serial_num" ;;
-    mac_addr) printf '%s\n' "$tarn_mac_addr" ;;
-    *) return 2 ;;
-  esac
-}
-
-# tarn_own_fields FIELD...: after tarn_read, sets tarn_fields to those of
-# FIELD... whose values are the board's own, in order, and says on stderr
-# which it leaves out and why.
-tarn_own_fields() {
-  tarn_fields=
-  for tarn_field; do
-    tarn_got=$(tarn_value "$tarn_field")
-    if tarn_own "$tarn_field" "$tarn_got"; then
-      tarn_fields="$tarn_fields $tarn_field"
+# _tarn_load_chip: reads soc_id once and sets _tarn_chip_state: fits-all (a
+# root without sys/devices), problem (with _tarn_chip_problem saying it), or
+# named (with _tarn_chip_name the one chip it names).
+_tarn_load_chip() {
+  [ -z "$_tarn_chip_state" ] || return 0
+  _tarn_load_root
+  _tarn_soc_id=${_tarn_root}sys/devices/soc0/soc_id
+  _tarn_chip_name='' _tarn_chip_state=problem
+  if [ ! -e "$_tarn_soc_id" ]; then
+    if [ -e "${_tarn_root}sys/devices" ]; then
+      _tarn_chip_problem="the kernel names no chip: there is no $_tarn_soc_id (is the SoC driver loaded?)"
     else
-      tarn_say "left out: $tarn_field $tarn_got $tarn_why"
+      _tarn_chip_state=fits-all
     fi
-  done
-  tarn_fields=${tarn_fields# }
-}
-
-# tarn_list FORMAT SEPARATOR: for each field of tarn_fields, prints FORMAT (a
-# printf format given the field's name and value), SEPARATOR between them.
-tarn_list() {
-  tarn_separator=
-  for tarn_field in $tarn_fields; do
-    # shellcheck disable=SC2059 # the format is the caller's
-    printf "%s$1" "$tarn_separator" "$tarn_field" "$(tarn_value "$tarn_field")"
-    tarn_separator=$2
-  done
-}
-
-# tarn_board_id: what names the board, for its host name and RAUC's serial:
-# serial_num when it is the board's own, else cpu_id when that is. Sets
-# tarn_id_field and tarn_id, or status 1 with tarn_why naming both reasons.
-# Needs tarn_read serial_num cpu_id first.
-# shellcheck disable=SC2034 # for the sourcing script
-tarn_board_id() {
-  tarn_id_field=serial_num tarn_id=$tarn_serial_num
-  tarn_own serial_num "$tarn_serial_num" && return
-  tarn_why_serial=$tarn_why
-  tarn_id_field=cpu_id tarn_id=$tarn_cpu_id
-  tarn_own cpu_id "$tarn_cpu_id" && return
-  tarn_why="serial_num $tarn_serial_num $tarn_why_serial, and cpu_id $tarn_cpu_id $tarn_why"
-  tarn_id_field='' tarn_id=''
-  return 1
-}
-
-# tarn_setting FILE NAME: prints the value of the last line NAME=VALUE in
-# FILE, without one pair of surrounding quotes and without a line end's CR.
-# Status 1 when there is no such line or no such file; 2, with a line on
-# stderr, when FILE is there but cannot be read. FILE is read, never run.
-tarn_setting() {
-  [ -e "$1" ] || [ -L "$1" ] || return 1
-  if [ -d "$1" ]; then
-    tarn_say "cannot read $1: it is a directory"
-    return 2
-  fi
-  if ! [ -f "$1" ]; then
-    tarn_say "cannot read $1: it is not a regular file"
-    return 2
-  fi
-  if ! [ -r "$1" ] || ! { : <"$1"; } 2>/dev/null; then
-    tarn_say "cannot read $1: permission denied"
-    return 2
-  fi
-  tarn_found=1
-  tarn_cr=$(printf '\r')
-  while IFS= read -r tarn_line || [ -n "$tarn_line" ]; do
-    tarn_line=${tarn_line%"$tarn_cr"}
-    case $tarn_line in
-      "$2"=*)
-        tarn_value=${tarn_line#"$2"=}
-        tarn_found=0
-        ;;
-    esac
-  done <"$1"
-  [ "$tarn_found" -eq 0 ] || return 1
-  case $tarn_value in
-    \"*\") tarn_value=${tarn_value#\"}; tarn_value=${tarn_value%\"} ;;
-    \'*\') tarn_value=${tarn_value#\'}; tarn_value=${tarn_value%\'} ;;
-  esac
-  printf '%s\n' "$tarn_value"
-}
-
-# tarn_replace FILE TEXT: replaces FILE with TEXT and a line end, mode 0644, in
-# one rename, so a reader sees the old file or the whole new one. The text is
-# written to a new file that mktemp makes in FILE's folder, exclusively and
-# under an unpredictable name, so no symlink, FIFO or device already there is
-# followed or opened, and a stale file of another run is neither reused nor
-# removed. On a failure FILE stays as it was and nothing is left behind.
-tarn_replace() {
-  case $1 in
-    */*) tarn_folder=${1%/*} ;;
-    *) tarn_folder=. ;;
-  esac
-  if [ -d "$1" ]; then
-    tarn_say "$1 is a directory"
-    return 1
-  fi
-  tarn_temporary=$(mktemp "${tarn_folder:-/}/.${1##*/}.XXXXXX") || return
-  trap 'rm -f "$tarn_temporary"' EXIT
-  trap 'exit 1' HUP INT TERM
-  if chmod 644 "$tarn_temporary" && printf '%s\n' "$2" >"$tarn_temporary" &&
-    mv -f "$tarn_temporary" "$1"; then
-    trap - EXIT HUP INT TERM
     return 0
   fi
-  rm -f "$tarn_temporary"
-  trap - EXIT HUP INT TERM
-  return 1
+  if ! [ -r "$_tarn_soc_id" ] || ! { { IFS= read -r _tarn_chip_name || [ -n "$_tarn_chip_name" ]; } <"$_tarn_soc_id"; } 2>/dev/null; then
+    _tarn_chip_problem="$_tarn_soc_id cannot be read"
+  elif [ -z "$_tarn_chip_name" ]; then
+    _tarn_chip_problem="$_tarn_soc_id names no chip"
+  elif [ "$_tarn_chip_name" = unknown ]; then
+    _tarn_chip_problem="the kernel does not know the chip ($_tarn_soc_id says \"unknown\")"
+  else
+    case $_tarn_chip_name in
+      *[\ "$_tarn_tab"]*) _tarn_chip_problem="$_tarn_soc_id names no single chip: \"$_tarn_chip_name\"" ;;
+      *) _tarn_chip_state=named ;;
+    esac
+  fi
+}
+
+# _tarn_load_omitted: sets _tarn_omitted to the fields TARN_OMIT_FIELDS in
+# the settings file names, once; an unknown word there is warned about.
+_tarn_load_omitted() {
+  [ "$_tarn_omit_state" != "$tarn_settings_file" ] || return 0
+  _tarn_omit_state=$tarn_settings_file
+  _tarn_omitted=
+  tarn_setting TARN_OMIT_FIELDS || return 0
+  for _tarn_word in $tarn_setting_value; do
+    if _tarn_known "$_tarn_word"; then
+      _tarn_omitted="$_tarn_omitted $_tarn_word"
+    else
+      tarn_say "TARN_OMIT_FIELDS in $tarn_settings_file names \"$_tarn_word\", which is no field (one of: $_tarn_fields); ignored"
+    fi
+  done
+}
+
+# _tarn_load_settings FILE: sets _tarn_settings_text to FILE's text, each NUL
+# byte shown as the byte 0x01 (shells drop NUL bytes without a word). Reads
+# each file once. Status 1 when FILE does not exist, 2 with a line on stderr
+# when it cannot be read.
+_tarn_load_settings() {
+  [ "$_tarn_settings_loaded" != "$1" ] || return "$_tarn_settings_status"
+  _tarn_settings_loaded=$1 _tarn_settings_path=$1 _tarn_settings_text='' _tarn_settings_status=0
+  if ! [ -e "$1" ] && ! [ -L "$1" ]; then
+    _tarn_settings_status=1
+  elif [ -d "$1" ]; then
+    tarn_say "cannot read $1: it is a directory"
+    _tarn_settings_status=2
+  elif ! [ -f "$1" ]; then
+    tarn_say "cannot read $1: it is not a regular file"
+    _tarn_settings_status=2
+  elif ! [ -r "$1" ] || ! _tarn_settings_text=$(LC_ALL=C tr '\000' '\001' <"$1" 2>/dev/null); then
+    tarn_say "cannot read $1: permission denied"
+    _tarn_settings_status=2
+  fi
+  return "$_tarn_settings_status"
+}
+
+# _tarn_target FILE: sets _tarn_target_path to FILE, or to the file FILE's
+# symbolic link ends at.
+_tarn_target() {
+  _tarn_target_path=$1
+  [ -L "$1" ] || return 0
+  if ! _tarn_target_path=$(readlink -f "$1") || [ -z "$_tarn_target_path" ]; then
+    tarn_say "cannot follow the link $1 (its folder is missing?); nothing changed"
+    return 1
+  fi
 }
