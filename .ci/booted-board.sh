@@ -185,7 +185,7 @@ for line in "${boots[@]}"; do
   boot_started=$SECONDS
   if qemu_wait_ssh 600; then
     echo "ssh answers after $((SECONDS - boot_started)) s"
-    tar -C "$work/swu" -c . | qemu_ssh 'mkdir -p /run/tarn-test && tar -C /run/tarn-test -x'
+    tar -C "$work/swu" -c . | qemu_ssh 'mkdir -p /run/tarn-test && tar -C /run/tarn-test -x -m'
     qemu_ssh sh -s <board/facts.sh >"$dir/facts.txt"
     mkdir -p "$dir/facts"
     awk -v dir="$dir/facts" '/^@@ / { file = dir "/" $2; printf "" > file; next } { print > file }' "$dir/facts.txt"
@@ -216,7 +216,7 @@ else
 fi
 # Waiting for the fuse device alone costs sysinit.target at most 3 s against
 # the boot with the host name unit masked.
-sample_at=$(id sample facts/at.sysinit.target) masked_at=$(id blank facts/at.sysinit.target)
+sample_at=$(id sample facts/at.sysinit) masked_at=$(id blank facts/at.sysinit)
 if ((${sample_at:-0} > 0 && ${masked_at:-0} > 0 && sample_at <= masked_at + 3000000)); then
   pass "sysinit.target within 3 s of the boot with the host name unit masked"
 else

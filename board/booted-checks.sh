@@ -14,8 +14,8 @@ fact() { cat "$dir/facts/$1" 2>/dev/null; }
 # show NAME TEXT: what a check looked at, indented.
 show() { printf '%s\n' "${2:-(nothing)}" | sed "s/^/    $1: /"; }
 
-# before NAME EARLIER LATER: passes when the unit EARLIER's time stamp came
-# before LATER's (fact at.UNIT, microseconds since boot), both set.
+# before NAME EARLIER LATER: passes when the time stamp EARLIER came before
+# LATER (facts at.EARLIER and at.LATER, microseconds since boot), both set.
 before() {
   local first second
   first=$(fact "at.$2") second=$(fact "at.$3")
@@ -39,11 +39,14 @@ check_boot() {
     "active inactive inactive||" \
     "$(fact targets | tr '\n' ' ' | sed 's/ $//')|$(fact jobs)|$(grep -i -e 'emergency mode' -e 'rescue mode' "$dir/serial.log")"
   show state "$(fact state)"
+  show "systemd-analyze time" "$(fact analyze-time)"
   check "$name: udev loaded nvmem-imx-ocotp and it bound the bank's node, nothing else loads it" \
     "live
 /sys/devices/platform/soc/2100000.bus/${machine_bank_base#0x}.efuse/imx-ocotp0" "$(fact driver)"
-  check "$name: the fuse device's unit, as 60-tarn-info.rules names it, is active" "active" \
-    "$(fact fuse-device | head -n 1)"
+  check "$name: the fuse device's unit, as 60-tarn-info.rules names it, is active, its wait bounded to 30 s" \
+    "active
+30s" "$(fact fuse-device)"
+  show "fuse device" "$(fact fuse-device-unit)"
 
   # Each unit's result: success, exit-code 1 (with the tool's diagnostic in
   # its journal when the read was refused), or masked.
@@ -57,6 +60,10 @@ check_boot() {
     if [[ $want_refused == yes ]]; then
       check_contains "$name: journalctl -u tarn-info-$unit.service shows the tool's diagnostic" \
         "$refused" "$(fact "tarn-info-$unit.journal")"
+    fi
+    # Each ran once the fuse device was there, not before: the wait works.
+    if [[ ${want_unit[$unit]} != masked ]]; then
+      before "tarn-info-$unit.service started once the fuse device was there" fuse-device "$unit-start"
     fi
     show "tarn-info-$unit.service" "$(fact "tarn-info-$unit.journal")"
     show "systemd-analyze security" "$(fact "tarn-info-$unit.security")"
@@ -99,7 +106,7 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
   # The host name, when it was set, and what DHCP announced.
   check "$name: uname -n shows the host name $want_hostname" "$want_hostname" "$(fact hostname)"
   if [[ ${want_unit[hostname]} == success ]]; then
-    before "the host name was set before network-pre.target" tarn-info-hostname.service network-pre.target
+    before "the host name was set before network-pre.target" hostname-end network-pre
   fi
   local announced client
   announced=$(dhcp Hostname) client=$(dhcp Client-ID)
@@ -124,8 +131,7 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
   check "$name: the exporter serves this boot's reading" "$want_metrics" "$(grep '^tarn_info' <<<"$metrics")"
   show tarn_info.prom "$(fact prom)"
   if [[ $want_refused == no ]]; then
-    before "tarn_info.prom was written before the exporter started" tarn-info-textfile.service \
-      prometheus-node-exporter.service
+    before "tarn_info.prom was written before the exporter started" textfile-end exporter-start
   fi
 
   # RAUC, whose service ran the handler at boot.
@@ -144,7 +150,7 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
   check "$name: /run/tarn-info/hwrevision, no /etc/hwrevision" "$want_hwrevision|no /etc/hwrevision" \
     "$(fact hwrevision)"
   if [[ ${want_unit[hwrevision]} == success ]]; then
-    before "the hardware revision was written before SWUpdate started" tarn-info-hwrevision.service swupdate.service
+    before "the hardware revision was written before SWUpdate started" hwrevision-end swupdate-start
     check_contains "$name: SWUpdate's service runs with -H ${want_hwrevision/ /:}" "-H ${want_hwrevision/ /:}" \
       "$(fact swupdate-daemon)"
     got=$(fact swupdate.own)

@@ -7,7 +7,8 @@
 # services, and lets root log in over ssh with KEY. Then lays the root out as
 # a read-only A/B image is: mounted read-only (fstab), an empty
 # /etc/machine-id, no host name of its own (the fuses name the board), state
-# under /run, /tmp and /var/tmp on tmpfs. SITE_KEY becomes the machine ID's
+# under /run, /tmp, /var/tmp and systemd's own /var/lib/systemd on tmpfs (a
+# product keeps the last on its data partition). SITE_KEY becomes the machine ID's
 # site key, CERT the certificate of SWUpdate's images, and the initramfs is
 # made again with the package's hook in it.
 #
@@ -27,6 +28,7 @@ printf '127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n' >"$ro
   printf 'LABEL=board-root\t/\text4\tro\t0\t1\n'
   printf 'tmpfs\t/tmp\ttmpfs\tnosuid,nodev,mode=1777\t0\t0\n'
   printf 'tmpfs\t/var/tmp\ttmpfs\tnosuid,nodev,mode=1777\t0\t0\n'
+  printf 'tmpfs\t/var/lib/systemd\ttmpfs\tnosuid,nodev,mode=0755\t0\t0\n'
 } >"$root/etc/fstab"
 # One image for every board: the machine ID comes at boot. D-Bus's copy
 # points at it, so systemd does not take an ID from there instead.
@@ -37,4 +39,7 @@ install -m 600 "$site_key" "$root/etc/tarn-info/machine-id.key"
 install -m 644 "$cert" "$root/etc/swupdate/cert.pem"
 install -d -m 700 "$root/root/.ssh"
 install -m 600 "$key" "$root/root/.ssh/authorized_keys"
+# Timed: it runs under qemu-user, one of the image's slowest steps.
+started=$(date +%s)
 chroot "$root" update-initramfs -u -k all
+printf 'customize: update-initramfs took %d s\n' "$(($(date +%s) - started))"

@@ -8,14 +8,18 @@ fact() {
   printf '@@ %s\n' "$1"
   shift
   "$@" 2>&1
+  # A fact that ends without a line end must not swallow the next header.
+  echo
 }
 show() { systemctl show -P "$2" "$1"; }
 fact state timeout 300 systemctl is-system-running --wait
+fact analyze-time systemd-analyze time
 fact jobs systemctl list-jobs --no-legend
 fact targets systemctl is-active multi-user.target emergency.target rescue.target
 fact driver sh -c 'cat /sys/module/nvmem_imx_ocotp/initstate; readlink -f /sys/bus/nvmem/devices/imx-ocotp0
   grep -rl nvmem.imx.ocotp /etc/modules /etc/modules-load.d /usr/lib/modules-load.d 2>/dev/null'
-fact fuse-device systemctl show -P ActiveState,Following 'sys-subsystem-nvmem-devices-imx\x2docotp0.device'
+fact fuse-device systemctl show -P ActiveState,JobRunningTimeoutUSec 'sys-subsystem-nvmem-devices-imx\x2docotp0.device'
+fact fuse-device-unit systemctl list-units --no-legend 'sys-subsystem-nvmem-*'
 for unit in tarn-info-hostname tarn-info-textfile tarn-info-hwrevision; do
   fact "$unit.result" sh -c "systemctl show -P Result,ExecMainStatus,LoadState $unit.service | tr '\n' ' '"
   fact "$unit.journal" journalctl -b -u "$unit.service" --no-pager -o cat
@@ -27,13 +31,22 @@ fact unit-problems sh -c "journalctl -b -o cat --no-pager |
   grep -E -e 'tarn-info-[a-z]+\.service:[0-9]+: ' -e 'tarn-info-[a-z]+\.service: .*(ignoring|not supported|Failed to set up)'"
 fact failed systemctl --failed --plain --no-legend
 fact hostname uname -n
-for name in tarn-info-hostname.service:ExecMainExitTimestampMonotonic \
-  network-pre.target:ActiveEnterTimestampMonotonic sysinit.target:ActiveEnterTimestampMonotonic \
-  tarn-info-textfile.service:ExecMainExitTimestampMonotonic \
-  prometheus-node-exporter.service:ExecMainStartTimestampMonotonic \
-  tarn-info-hwrevision.service:ExecMainExitTimestampMonotonic swupdate.service:ExecMainStartTimestampMonotonic; do
-  fact "at.${name%%:*}" show "${name%%:*}" "${name#*:}"
-done
+# When things happened, in microseconds since boot: NAME UNIT PROPERTY.
+while read -r name unit property; do
+  fact "at.$name" show "$unit" "$property"
+done <<'UNITS'
+fuse-device sys-subsystem-nvmem-devices-imx\x2docotp0.device ActiveEnterTimestampMonotonic
+hostname-start tarn-info-hostname.service ExecMainStartTimestampMonotonic
+hostname-end tarn-info-hostname.service ExecMainExitTimestampMonotonic
+network-pre network-pre.target ActiveEnterTimestampMonotonic
+sysinit sysinit.target ActiveEnterTimestampMonotonic
+textfile-start tarn-info-textfile.service ExecMainStartTimestampMonotonic
+textfile-end tarn-info-textfile.service ExecMainExitTimestampMonotonic
+exporter-start prometheus-node-exporter.service ExecMainStartTimestampMonotonic
+hwrevision-start tarn-info-hwrevision.service ExecMainStartTimestampMonotonic
+hwrevision-end tarn-info-hwrevision.service ExecMainExitTimestampMonotonic
+swupdate-start swupdate.service ExecMainStartTimestampMonotonic
+UNITS
 fact boot-journal sh -c "journalctl -b -o short-monotonic --no-pager |
   grep -e set-hostname -e 'Reached target network-pre.target' -e 'Reached target sysinit.target' \
     -e 'Starting systemd-networkd.service' -e machine-id-setup -e 'machine ID'"
