@@ -30,10 +30,12 @@ before() {
 # DHCP Discover or Request in the capture.
 dhcp() {
   tcpdump -n -vvv -r "$dir/dhcp.pcap" 'udp dst port 67' 2>/dev/null |
-    sed -n "s/^ *$1 ([0-9]*), length [0-9]*: //p" | head -n 1
+    sed -n "s/^[[:space:]]*$1 ([0-9]*), length [0-9]*: //p" | head -n 1 | tr -d '"'
 }
 
 check_boot() {
+  # In the pipeline's subshell: a command that fails fails its check only.
+  set +e
   local name=$1 unit got
   check "$name: boot reached multi-user.target, no job left, no emergency or rescue mode" \
     "active inactive inactive||" \
@@ -115,12 +117,14 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
   show "DHCP client identifier" "$client"
 
   # Ansible, from this machine over ssh, as a fleet gathers facts.
-  got=$(HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_NOCOLOR=1 \
+  # The board's home is read-only: Ansible's files there go to /tmp.
+  got=$(HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_REMOTE_TMP=/tmp/.ansible ANSIBLE_NOCOLOR=1 \
     ANSIBLE_HOST_KEY_CHECKING=False ANSIBLE_SSH_ARGS="-o UserKnownHostsFile=/dev/null -o LogLevel=ERROR" \
     timeout 600 ansible all -i "127.0.0.1:$qemu_ssh_port," -u root --private-key "$qemu_ssh_key" \
     -m setup -a filter=ansible_local 2>"$dir/ansible.err")
   got=$(sed '1s/^[^ ]* | SUCCESS => //' <<<"$got" | jq -S -c '.ansible_facts.ansible_local.tarn_info' 2>&1)
   check "$name: Ansible's ansible_local.tarn_info" "$want_fact" "$got"
+  [[ $want_fact == "$got" ]] || show "Ansible's stderr" "$(cat "$dir/ansible.err")"
 
   # The node exporter, scraped from this machine.
   local metrics
