@@ -46,11 +46,16 @@ dpkg-deb -x "$deb" "$work/package"
 tool=$work/package/usr/bin/tarn-info
 
 phase "image"
-# The image depends on the package and the files it is made of.
-key=$(cd "$tree" && { sha256sum "$deb" board/make-image.sh board/customize.sh &&
-  find board/image -type f -printf '%m %p\n' | LC_ALL=C sort &&
-  find board/image -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum; } | sed "s|$tree/||" |
-  sha256sum | cut -c1-16)
+# The image depends on the package's files (its documents aside, which the
+# board does not read) and the files it is made of.
+# tree_sum DIR...: the modes, names, link targets and contents of DIR's files.
+tree_sum() {
+  find "$@" -path ./usr/share/doc -prune -o -path ./usr/share/man -prune -o -printf '%m %p %l\n' | LC_ALL=C sort
+  find "$@" -path ./usr/share/doc -prune -o -path ./usr/share/man -prune -o -type f -print0 |
+    LC_ALL=C sort -z | xargs -0 sha256sum
+}
+key=$({ (cd "$work/package" && tree_sum .) && (cd "$tree" && sha256sum board/make-image.sh board/customize.sh &&
+  tree_sum board/image); } | sha256sum | cut -c1-16)
 image=$top/image-$key
 if [[ ! -e $image/board.img ]]; then
   rm -rf "$top"/image-*
