@@ -68,7 +68,14 @@ check_boot() {
       before "tarn-info-$unit.service started once the fuse device was there" fuse-device "$unit-start"
     fi
     show "tarn-info-$unit.service" "$(fact "tarn-info-$unit.journal")"
-    show "systemd-analyze security" "$(fact "tarn-info-$unit.security")"
+    # The board's own systemd scores the unit's sandbox; 2.0 or less.
+    got=$(fact "tarn-info-$unit.security")
+    if awk '{ for (i = 1; i < NF; i++) if ($i ~ /:$/ && $(i + 1) + 0 <= 2.0 && $(i + 1) ~ /^[0-9.]+$/) found = 1 }
+      END { exit !found }' <<<"$got"; then
+      pass "$name: systemd-analyze security scores tarn-info-$unit.service 2.0 or less: ${got#*: }"
+    else
+      fail "$name: systemd-analyze security scores tarn-info-$unit.service 2.0 or less" "$got"
+    fi
   done
   check "$name: systemd logged no problem with the package's units" "" "$(fact unit-problems)"
   check "$name: systemctl --failed lists ${want_failed:-nothing}" "$want_failed" \
