@@ -44,13 +44,14 @@ export PATH=$STAGE/usr/bin:$PATH
 passed=0
 failed=0
 # FLEET_TESTS=NAME... runs only those of integrations/tests.
-for test in ${FLEET_TESTS:-scripts ansible mender prometheus rauc swupdate systemd}; do
+for test in ${FLEET_TESTS:-scripts library ansible mender prometheus rauc swupdate systemd}; do
   echo "--- $test"
   mkdir "$work/$test"
   set +e
   # shellcheck disable=SC2016 # expanded by the inner shell
   WORK=$work/$test unshare --mount --propagation private bash -c '
     mount -t overlay tarn-info -o "lowerdir=$STAGE/usr/lib:/usr/lib" /usr/lib || exit
+    mount -t overlay tarn-info -o "lowerdir=$STAGE/usr/bin:/usr/bin" /usr/bin || exit
     exec bash "$1"' fleet "integrations/tests/$test.sh" 2>&1 | tee "$work/$test.out"
   status=${PIPESTATUS[0]}
   set -e

@@ -25,7 +25,7 @@
 static long resident_kib(pid_t pid) {
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/maps", (int)pid);
-  FILE *maps = fopen(path, "r");
+  FILE* maps = fopen(path, "r");
   snprintf(path, sizeof path, "/proc/%d/pagemap", (int)pid);
   int pagemap = open(path, O_RDONLY);
   if (maps == NULL || pagemap < 0) return -1;
@@ -48,7 +48,7 @@ static long resident_kib(pid_t pid) {
   return pages * page / 1024;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: resident COMMAND [ARG...]\n");
     return 2;
@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
   int status;
   waitpid(pid, &status, 0); /* stopped by the exec */
   if (!WIFSTOPPED(status)) return 1;
-  ptrace(PTRACE_SETOPTIONS, pid, NULL, (void *)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+  ptrace(PTRACE_SETOPTIONS, pid, NULL, (void*)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
   ptrace(PTRACE_CONT, pid, NULL, NULL);
   long kib = -1;
   for (;;) {
@@ -78,7 +78,7 @@ int main(int argc, char **argv) {
     } else {
       deliver = WSTOPSIG(status); /* a signal for the program: pass it on */
     }
-    ptrace(PTRACE_CONT, pid, NULL, (void *)(long)deliver);
+    ptrace(PTRACE_CONT, pid, NULL, (void*)(long)deliver);
   }
   if (kib < 0) return 1;
   printf("%ld\n", kib);

@@ -26,6 +26,7 @@ expected_files=(
     etc/ansible/facts.d/tarn_info.fact
     etc/default/tarn-info
     usr/bin/tarn-info
+    usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
@@ -34,6 +35,7 @@ expected_files=(
     usr/lib/tarn-info/set-hostname
     usr/lib/tarn-info/swupdate-hwrevision
     usr/lib/tarn-info/values.sh
+    usr/lib/tmpfiles.d/tarn-info.conf
     usr/share/bash-completion/completions/tarn-info
     usr/share/doc/tarn-info/README.md
     usr/share/doc/tarn-info/changelog.gz
@@ -46,6 +48,7 @@ expected_files=(
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
     usr/share/zsh/vendor-completions/_tarn-info
+    var/lib/prometheus/node-exporter/tarn_info.prom
 )
 export LC_ALL=C
 

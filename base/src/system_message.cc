@@ -10,6 +10,7 @@
 #endif
 #include <string.h>  // NOLINT(modernize-deprecated-headers): feature macros above
 
+#include <type_traits>
 #include <utility>
 
 #include "base/utf8.h"
@@ -18,17 +19,8 @@
 namespace tarn {
 namespace {
 
-template <class A, class B>
-struct SameType {
-  static constexpr bool value = false;
-};
-template <class A>
-struct SameType<A, A> {
-  static constexpr bool value = true;
-};
-
 // The GNU form returns char*; only the XSI form returns int.
-static_assert(SameType<decltype(strerror_r(0, std::declval<char*>(), 0)), int>::value,
+static_assert(std::is_same_v<decltype(strerror_r(0, std::declval<char*>(), 0)), int>,
               "the XSI strerror_r must be the one declared here");
 
 constexpr std::size_t kMessageBufferSize = 128;

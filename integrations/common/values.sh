@@ -42,8 +42,12 @@ _tarn_chips_cpu_id_only='i.MX7D i.MX8MQ i.MX8MM i.MX8MN'
 _tarn_fields='cpu_id reg_id hw_variant serial_num mac_addr'
 _tarn_newline='
 '
-_tarn_cr=$(printf '\r')
-_tarn_tab=$(printf '\t')
+# A carriage return, a tab, the byte 0x01 and a UTF-8 byte order mark,
+# written as themselves: $(printf ...) would fork a process for each.
+_tarn_cr=''
+_tarn_tab='	'
+_tarn_nul=''
+_tarn_bom='﻿'
 _tarn_fuse_file=sys/bus/nvmem/devices/imx-ocotp0/nvmem
 # Where `cmake --install` put the tool and the settings file.
 _tarn_binary='@TARN_BINARY@'
@@ -319,18 +323,19 @@ tarn_replace() {
   esac
   _tarn_kept="the old $1 is kept"
   [ -e "$_tarn_target_path" ] || _tarn_kept="$1 is still missing"
-  # shellcheck disable=SC2016 # expanded by the child shell
-  if ! _tarn_out=$(trap '' HUP INT TERM
+  # The name goes straight into tarn_temporary: a trap that runs once the
+  # command substitution ends finds it there.
+  if ! tarn_temporary=$(trap '' HUP INT TERM
     exec mktemp "${_tarn_folder:-/}/.${_tarn_target_path##*/}.XXXXXX" 2>&1); then
+    _tarn_out=$tarn_temporary tarn_temporary=
     tarn_say "cannot write $1: cannot make a new file in ${_tarn_folder:-/}: ${_tarn_out##*: }; $_tarn_kept"
     return 1
   fi
-  tarn_temporary=$_tarn_out
   if ! { printf '%s\n' "$2" >"$tarn_temporary"; } 2>/dev/null; then
     _tarn_out="writing $tarn_temporary failed (is the file system full?)"
-  elif ! _tarn_out=$(chmod 644 "$tarn_temporary" 2>&1); then
+  elif ! _tarn_out=$(exec chmod 644 "$tarn_temporary" 2>&1); then
     :
-  elif ! _tarn_out=$(mv -f "$tarn_temporary" "$_tarn_target_path" 2>&1); then
+  elif ! _tarn_out=$(exec mv -f "$tarn_temporary" "$_tarn_target_path" 2>&1); then
     :
   else
     tarn_temporary=
@@ -346,7 +351,7 @@ tarn_replace() {
 tarn_remove() {
   _tarn_target "$1" || return
   [ -e "$_tarn_target_path" ] || [ -L "$_tarn_target_path" ] || return 0
-  _tarn_out=$(rm -f "$_tarn_target_path" 2>&1) && return 0
+  _tarn_out=$(exec rm -f "$_tarn_target_path" 2>&1) && return 0
   tarn_say "cannot remove $1: ${_tarn_out##*: }"
   return 1
 }
@@ -354,14 +359,12 @@ tarn_remove() {
 # tarn_remove_temporary: removes the file tarn_replace is writing, if any:
 # for the caller's EXIT trap.
 tarn_remove_temporary() {
-  [ -z "$tarn_temporary" ] || rm -f "$tarn_temporary"
+  [ ! -f "$tarn_temporary" ] || rm -f "$tarn_temporary"
   tarn_temporary=
 }
 
 # ---- Internal --------------------------------------------------------------
 
-_tarn_nul=$(printf '\001')
-_tarn_bom=$(printf '\357\273\277')
 
 # _tarn_known FIELD: status 0 for one of the five fields.
 _tarn_known() {
@@ -393,28 +396,29 @@ _tarn_in_list() {
 }
 
 # _tarn_escape TEXT: sets _tarn_escaped to TEXT with each control character
-# written as \r, \t, \n or \xNN.
+# written as \r, \t, \n or \xNN. Its variables are its own, since it runs
+# inside the loops of the others.
 _tarn_escape() {
-  _tarn_rest=$1 _tarn_escaped=
+  _tarn_esc_rest=$1 _tarn_escaped=
   while :; do
-    case $_tarn_rest in
+    case $_tarn_esc_rest in
       *[[:cntrl:]]*) ;;
       *)
-        _tarn_escaped=$_tarn_escaped$_tarn_rest
+        _tarn_escaped=$_tarn_escaped$_tarn_esc_rest
         return
         ;;
     esac
-    _tarn_head=${_tarn_rest%%[[:cntrl:]]*}
-    _tarn_rest=${_tarn_rest#"$_tarn_head"}
-    _tarn_char=${_tarn_rest%"${_tarn_rest#?}"}
-    _tarn_rest=${_tarn_rest#?}
-    case $_tarn_char in
-      "$_tarn_cr") _tarn_char='\r' ;;
-      "$_tarn_tab") _tarn_char='\t' ;;
-      "$_tarn_newline") _tarn_char='\n' ;;
-      *) _tarn_char=$(printf '\\x%02x' "'$_tarn_char") ;;
+    _tarn_esc_head=${_tarn_esc_rest%%[[:cntrl:]]*}
+    _tarn_esc_rest=${_tarn_esc_rest#"$_tarn_esc_head"}
+    _tarn_esc_char=${_tarn_esc_rest%"${_tarn_esc_rest#?}"}
+    _tarn_esc_rest=${_tarn_esc_rest#?}
+    case $_tarn_esc_char in
+      "$_tarn_cr") _tarn_esc_char='\r' ;;
+      "$_tarn_tab") _tarn_esc_char='\t' ;;
+      "$_tarn_newline") _tarn_esc_char='\n' ;;
+      *) _tarn_esc_char=$(printf '\\x%02x' "'$_tarn_esc_char") ;;
     esac
-    _tarn_escaped=$_tarn_escaped$_tarn_head$_tarn_char
+    _tarn_escaped=$_tarn_escaped$_tarn_esc_head$_tarn_esc_char
   done
 }
 
@@ -520,7 +524,7 @@ _tarn_load_settings() {
   elif ! [ -f "$1" ]; then
     tarn_say "cannot read $1: it is not a regular file"
     _tarn_settings_status=2
-  elif ! [ -r "$1" ] || ! _tarn_settings_text=$(LC_ALL=C tr '\000' '\001' <"$1" 2>/dev/null); then
+  elif ! [ -r "$1" ] || ! _tarn_settings_text=$(LC_ALL=C exec tr '\000' '\001' <"$1" 2>/dev/null); then
     tarn_say "cannot read $1: permission denied"
     _tarn_settings_status=2
   fi
@@ -532,7 +536,7 @@ _tarn_load_settings() {
 _tarn_target() {
   _tarn_target_path=$1
   [ -L "$1" ] || return 0
-  if ! _tarn_target_path=$(readlink -f "$1") || [ -z "$_tarn_target_path" ]; then
+  if ! _tarn_target_path=$(exec readlink -f "$1") || [ -z "$_tarn_target_path" ]; then
     tarn_say "cannot follow the link $1 (its folder is missing?); nothing changed"
     return 1
   fi

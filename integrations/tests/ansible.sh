@@ -6,9 +6,10 @@
 # the values that are the board's own, so the others are not defined; without
 # a fuse file, Ansible's failure text with the tool's diagnostic line instead
 # of facts.
-set -uo pipefail
+set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
+kit_begin ansible
 read_expected
 make_banks
 
@@ -19,7 +20,7 @@ export HOME=$WORK ANSIBLE_LOCAL_TEMP=$WORK/tmp ANSIBLE_NOCOLOR=1 ANSIBLE_HOST_KE
 # from its report "localhost | SUCCESS => {...}"; keys sorted.
 setup() {
   ROOTFS_BASE=$1 timeout 120 ansible localhost -c local -m setup \
-    -a "filter=ansible_local fact_path=$fact_dir" 2>"$WORK/ansible.err" >"$WORK/ansible.out"
+    -a "filter=ansible_local fact_path=$fact_dir" 2>"$WORK/ansible.err" >"$WORK/ansible.out" || true
   sed '1s/^localhost | SUCCESS => //' "$WORK/ansible.out" | jq -S -c '.ansible_facts.ansible_local'
 }
 
@@ -38,8 +39,8 @@ for name in digi-cc6 digi-cc8mmini blank one-word; do
 done
 
 facts=$(setup "$MISSING_ROOT")
-check "missing file: ansible_local.tarn_info is Ansible's failure text with the tool's diagnostic" \
-  "$(jq -c -n --arg s "Failure executing fact script ($fact_dir/tarn_info.fact), rc: 1, err: $missing_diagnostic
+check "missing file: ansible_local.tarn_info is Ansible's failure text with the tool's diagnostic and the driver's line" \
+  "$(jq -c -n --arg s "Failure executing fact script ($fact_dir/tarn_info.fact), rc: 1, err: $(missing_lines tarn_info.fact)
 " '{tarn_info: $s}')" "$facts"
 echo "    $facts"
 check_contains "missing file: Ansible warns about the fact script" \

@@ -9,53 +9,16 @@
 #   BOARDS        the real boards' fuse images (nvmem/testing/boards)
 #   BUILD         the build folder the stage was installed from
 # and PATH starting with $STAGE/usr/bin, in a mount namespace of its own where
-# /usr/lib shows the installed /usr/lib/tarn-info, which the scripts source. Each check prints "ok - NAME" or
-# "FAIL - NAME" with what differed; a test file exits 1 if any check failed.
+# /usr/lib and /usr/bin show the installed /usr/lib/tarn-info and
+# /usr/bin/tarn-info, which the scripts source and run. Each check prints
+# "ok - NAME" or "FAIL - NAME" with what differed; a test file exits 1 if any
+# check failed. The test files run under set -euo pipefail: a command whose
+# failure a check looks at is run as `rc=0; out=$(...) || rc=$?`.
 
-failures=0
-
-pass() { echo "ok - $1"; }
-
-fail() {
-  echo "FAIL - $1"
-  shift
-  local line
-  for line in "$@"; do
-    printf '    %s\n' "$line"
-  done
-  failures=$((failures + 1))
-}
-
-# check NAME EXPECTED ACTUAL: the two texts are equal.
-check() {
-  if [[ "$2" == "$3" ]]; then
-    pass "$1"
-  else
-    fail "$1" "expected:" "$2" "got:" "$3"
-  fi
-}
-
-# check_contains NAME NEEDLE HAYSTACK
-check_contains() {
-  if [[ "$3" == *"$2"* ]]; then
-    pass "$1"
-  else
-    fail "$1" "expected to find:" "$2" "in:" "$3"
-  fi
-}
-
-# check_lacks NAME NEEDLE HAYSTACK
-check_lacks() {
-  if [[ "$3" != *"$2"* ]]; then
-    pass "$1"
-  else
-    fail "$1" "did not expect:" "$2" "in:" "$3"
-  fi
-}
-
-finish() {
-  ((failures == 0))
-}
+# The checks (pass, fail, check, check_contains, check_lacks, finish, ...)
+# are the shared kit's; each test file calls kit_begin after sourcing this.
+# shellcheck source-path=SCRIPTDIR/../.. source=testing/kit.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../testing/kit.sh"
 
 # The sample's values and the missing file's diagnostic line, from the
 # installed tool itself: the integrations must pass them on unchanged.
@@ -65,14 +28,30 @@ read_expected() {
   values=$(ROOTFS_BASE=$SAMPLE_ROOT tarn-info --plain cpu_id reg_id hw_variant serial_num mac_addr)
   { read -r cpu_id; read -r reg_id; read -r hw_variant; read -r serial_num; read -r mac_addr; } <<<"$values"
   sample_json=$(ROOTFS_BASE=$SAMPLE_ROOT tarn-info --json)
-  missing_diagnostic=$(ROOTFS_BASE=$MISSING_ROOT tarn-info 2>&1 >/dev/null) && {
+  if missing_diagnostic=$(ROOTFS_BASE=$MISSING_ROOT tarn-info 2>&1 >/dev/null); then
     echo "tarn-info succeeded without a fuse file" >&2
     exit 1
-  }
+  fi
   [[ -n "$cpu_id" && -n "$mac_addr" && -n "$missing_diagnostic" ]] || {
     echo "tarn-info gave no usable sample values" >&2
     exit 1
   }
+}
+
+# missing_lines SCRIPT: what SCRIPT says on stderr without a fuse file below
+# $MISSING_ROOT: the tool's line, then the script's own about the driver.
+missing_lines() {
+  printf '%s\n%s: no fuse file %s/sys/bus/nvmem/devices/imx-ocotp0/nvmem: the fuse driver (nvmem-imx-ocotp) is not loaded or not bound to the OCOTP device' \
+    "$missing_diagnostic" "$1" "$MISSING_ROOT"
+}
+
+# with_tool STAND_IN CMD...: runs CMD in a mount namespace of its own where
+# STAND_IN (an executable) is /usr/bin/tarn-info, which the scripts run. The
+# real tool stays at $STAGE/usr/bin/tarn-info.
+with_tool() {
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --mount --propagation private sh -c 'mount --bind "$1" /usr/bin/tarn-info || exit; shift; exec "$@"' \
+    with_tool "$@"
 }
 
 # A port on 127.0.0.1 that nothing listens on at the moment.
@@ -91,8 +70,11 @@ wait_for() {
 }
 
 # The banks the integrations are tried on, with what the kernel would put in
-# soc_id ("-": no soc_id file, "": an empty line), the fields whose values are the board's own
-# there, and why cpu_id is not (a part of the line the scripts give):
+# soc_id ("-": no sys/devices at all, as in a copy of a root file system;
+# "no-soc0": sys/devices but no soc0, a live sysfs whose SoC driver is not
+# loaded; "a-folder": soc_id cannot be read; "": an empty line), the fields
+# whose values are the board's own there, and why cpu_id is not (a part of
+# the line the scripts give):
 #   NAME|IMAGE|SOC_ID|OWN FIELDS|WHY NOT CPU_ID
 # IMAGE is a real board's image in $BOARDS, the sample, or one made here:
 # zeros (never burnt), ones (all 0xFF), locked (every word 0xBADABADA), and
@@ -107,7 +89,12 @@ banks=(
   "one-word|one-word|i.MX6Q|reg_id hw_variant serial_num|is read-locked (its fuse word reads 0xBADABADA)"
   "imx7d|sample|i.MX7D|cpu_id|"
   "imx8mp|sample|i.MX8MP||is not the board's own: the i.MX8MP keeps other fuse words there"
-  "no-chip-name|sample|||is not known to be the board's own: soc_id names no chip"
+  "no-chip-name|sample|||is not known to be the board's own: $WORK/banks/no-chip-name/sys/devices/soc0/soc_id names no chip"
+  "no-soc0|sample|no-soc0||is not known to be the board's own: the kernel names no chip: there is no $WORK/banks/no-soc0/sys/devices/soc0/soc_id (is the SoC driver loaded?)"
+  "soc-id-unreadable|sample|a-folder||is not known to be the board's own: $WORK/banks/soc-id-unreadable/sys/devices/soc0/soc_id cannot be read"
+  "two-chips|sample|i.MX6Q i.MX6DL||is not known to be the board's own: $WORK/banks/two-chips/sys/devices/soc0/soc_id names no single chip: \"i.MX6Q i.MX6DL\""
+  "unknown-chip|sample|unknown||is not known to be the board's own: the kernel does not know the chip ($WORK/banks/unknown-chip/sys/devices/soc0/soc_id says \"unknown\")"
+  "chip-with-cr|sample|i.MX6Q$(printf '\r')||is not the board's own: the i.MX6Q\\r keeps other fuse words there"
 )
 fields=(cpu_id reg_id hw_variant serial_num mac_addr)
 
@@ -132,10 +119,15 @@ make_banks() {
       sample) cp "$SAMPLE_ROOT/sys/bus/nvmem/devices/imx-ocotp0/nvmem" "$nvmem" ;;
       *) cp "$BOARDS/$image" "$nvmem" ;;
     esac
-    if [[ $soc != - ]]; then
-      mkdir -p "$root/sys/devices/soc0"
-      printf '%s\n' "$soc" >"$root/sys/devices/soc0/soc_id"
-    fi
+    case $soc in
+      -) ;;
+      no-soc0) mkdir -p "$root/sys/devices/platform" ;;
+      a-folder) mkdir -p "$root/sys/devices/soc0/soc_id" ;;
+      *)
+        mkdir -p "$root/sys/devices/soc0"
+        printf '%s\n' "$soc" >"$root/sys/devices/soc0/soc_id"
+        ;;
+    esac
   done
 }
 
@@ -162,6 +154,9 @@ bank() {
 # is_own FIELD: FIELD is one of the current bank's own.
 is_own() { [[ " $own " == *" $1 "* ]]; }
 
+# chip_wide: the current bank's reason is the chip's, said once for all fields.
+chip_wide() { [[ $why == "is not known to be the board's own: "* ]]; }
+
 # board_id: what names the board (its host name, RAUC's serial): serial_num
 # when it is the board's own, else cpu_id, else nothing (status 1).
 # shellcheck disable=SC2034 # the test files use it
@@ -176,6 +171,15 @@ board_id() {
   fi
 }
 
+# status_of VAR CMD...: runs CMD and sets VAR to its exit status, under set -e.
+status_of() {
+  local __name=$1
+  shift
+  local __status=0
+  "$@" || __status=$?
+  printf -v "$__name" '%s' "$__status"
+}
+
 # own_lines FORMAT: FORMAT (printf, name and value) for each own field, in order.
 own_lines() {
   local field
@@ -183,4 +187,23 @@ own_lines() {
     # shellcheck disable=SC2059 # the format is the caller's
     if is_own "$field"; then printf "$1" "$field" "${value[$field]}"; fi
   done
+}
+
+# read_success REST: the metric of whether the read succeeded, as the
+# textfile writes it, REST following its name (" 1", '{reason="..."} 0').
+read_success() {
+  printf '%s\n%s\n%s' \
+    "# HELP tarn_info_read_success 1 if tarn-info read the board's identity this run, 0 if not (reason says why)." \
+    "# TYPE tarn_info_read_success gauge" "tarn_info_read_success$1"
+}
+
+# with_settings FILE CMD...: runs CMD in a mount namespace of its own where
+# FILE is the installed settings file, /etc/default/tarn-info (on a tmpfs
+# over /etc/default, so the machine's is never touched).
+with_settings() {
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --mount --propagation private sh -c '
+    mount -t tmpfs tarn-settings /etc/default && cp "$1" /etc/default/tarn-info || exit
+    shift
+    exec "$@"' with_settings "$@"
 }

@@ -16,9 +16,10 @@
 # id lies elsewhere) the identity script refuses, and the client logs its
 # line and does not authorize; the inventory of the real boards and of a
 # blank bank holds only the board's own values.
-set -uo pipefail
+set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
+kit_begin mender
 read_expected
 make_banks
 
@@ -63,38 +64,38 @@ logged() { local text=$1; printf '%s' "${text//\"/\\\"}"; }
 port=$(free_port)
 configure "$port"
 prepare "$identity"
-ROOTFS_BASE=$SAMPLE_ROOT timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1
+ROOTFS_BASE=$SAMPLE_ROOT timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1 || true
 log=$(cat "$WORK/identity.log")
 check_contains "identity, sample: the client's authorization data holds the chip id" \
   "$(logged "Authorization data: {{\"cpu_id\":\"$cpu_id\"}")" "$log"
 check_contains "identity, sample: it tried the server on 127.0.0.1:$port" \
   "$(logged "Failed to authorize with \"https://127.0.0.1:$port\"")" "$log"
-grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /'
+grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /' || true
 
-ROOTFS_BASE=$MISSING_ROOT timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1
+ROOTFS_BASE=$MISSING_ROOT timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1 || true
 log=$(cat "$WORK/identity.log")
 check_contains "identity, missing file: the client refuses to authorize" \
   "failed to obtain identity data: wait for helper failed: exit status 1" "$log"
 check_contains "identity, missing file: the client logs the tool's diagnostic" \
   "$(logged "Output (stderr) from command \"/usr/share/mender/identity/mender-device-identity\": $missing_diagnostic")" "$log"
 check_lacks "identity, missing file: no identity data sent" "Authorization data:" "$log"
-grep -o 'level=error msg="Failed to authorize[^"]*"[^"]*"[^"]*' "$WORK/identity.log" | sed 's/^/    /'
+grep -o 'level=error msg="Failed to authorize[^"]*"[^"]*"[^"]*' "$WORK/identity.log" | sed 's/^/    /' || true
 
 for name in digi-cc6 locked imx8mp; do
   bank "$name"
-  ROOTFS_BASE=$root timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1
+  ROOTFS_BASE=$root timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1 || true
   log=$(cat "$WORK/identity.log")
   if is_own cpu_id; then
     check_contains "identity, $name: the client's authorization data holds the chip id" \
       "$(logged "Authorization data: {{\"cpu_id\":\"${value[cpu_id]}\"}")" "$log"
-    grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /'
+    grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /' || true
   else
     check_contains "identity, $name: the client logs the script's reason" \
       "$(logged "Output (stderr) from command \"/usr/share/mender/identity/mender-device-identity\": mender-device-identity: cpu_id ${value[cpu_id]} $why, so it cannot identify this board")" "$log"
     check_contains "identity, $name: the client refuses to authorize" \
       "failed to obtain identity data: wait for helper failed: exit status 1" "$log"
     check_lacks "identity, $name: no identity data sent" "Authorization data:" "$log"
-    grep -e 'Output (stderr)' -e 'level=error msg="Failed to authorize' "$WORK/identity.log" | sed 's/^/    /'
+    grep -e 'Output (stderr)' -e 'level=error msg="Failed to authorize' "$WORK/identity.log" | sed 's/^/    /' || true
   fi
 done
 
@@ -119,9 +120,9 @@ inventory_run() {
   # timeout itself is the background process, and passes the kill on.
   ROOTFS_BASE=$2 timeout 90 "${client[@]}" daemon >"$WORK/inventory.log" 2>&1 &
   local daemon=$!
-  wait "$server"
-  kill "$daemon" 2>/dev/null
-  wait "$daemon"
+  wait "$server" || true
+  kill "$daemon" 2>/dev/null || true
+  wait "$daemon" || true
   if [[ -s "$WORK/upload.json" ]]; then
     jq -S -c 'map({(.name): .value}) | add' "$WORK/upload.json"
   fi

@@ -14,9 +14,10 @@
 # On the real boards and a blank bank the handler leaves out what is not the
 # board's own, and RAUC still starts: the variant shows as set only where
 # hw_variant is the board's own.
-set -uo pipefail
+set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
+kit_begin rauc
 read_expected
 make_banks
 
@@ -61,11 +62,12 @@ CONF
     status=$?
     kill "$service" 2>/dev/null
     wait "$service"
-    exit "$status"' 2>/dev/null
+    exit "$status"' 2>/dev/null || return
 }
 
-status=$(rauc_run "$handler" "$SAMPLE_ROOT")
-check "sample: rauc status succeeds" 0 $?
+rc=0
+status=$(rauc_run "$handler" "$SAMPLE_ROOT") || rc=$?
+check "sample: rauc status succeeds" 0 "$rc"
 check "sample: rauc status shows the variant" "\"$hw_variant\"" "$(jq -c .variant <<<"${status:-null}")"
 echo "    $status"
 log=$(cat "$WORK/service.log")
@@ -74,10 +76,11 @@ check_lacks "sample: RAUC took every variable the handler gave (the serial too)"
 
 for name in digi-cc6 colibri-imx6ull digi-cc8mmini blank; do
   bank "$name"
-  status=$(rauc_run "$handler" "$root")
-  check "$name: rauc status succeeds" 0 $?
+  rc=0
+  status=$(rauc_run "$handler" "$root") || rc=$?
+  check "$name: rauc status succeeds" 0 "$rc"
   want_variant=""
-  is_own hw_variant && want_variant=${value[hw_variant]}
+  if is_own hw_variant; then want_variant=${value[hw_variant]}; fi
   check "$name: rauc status shows the variant only when it is the board's own" \
     "\"$want_variant\"" "$(jq -c .variant <<<"${status:-null}")"
   echo "    $(jq -c '{compatible, variant, booted}' <<<"${status:-null}")"
@@ -90,12 +93,12 @@ done
 
 sed 's/RAUC_SYSTEM_SERIAL=/RAUC_SYSTEM_SERIALNO=/' "$handler" >"$WORK/misspelt"
 chmod 755 "$WORK/misspelt"
-rauc_run "$WORK/misspelt" "$SAMPLE_ROOT" >/dev/null
+rauc_run "$WORK/misspelt" "$SAMPLE_ROOT" >/dev/null || true
 check_contains "control: RAUC logs a variable it does not know" \
   "Ignoring unknown variable RAUC_SYSTEM_SERIALNO" "$(cat "$WORK/service.log")"
 
-status=$(rauc_run "$handler" "$MISSING_ROOT")
-rc=$?
+rc=0
+status=$(rauc_run "$handler" "$MISSING_ROOT") || rc=$?
 if ((rc != 0)) && [[ -z "$status" ]]; then
   pass "missing file: rauc status fails and prints nothing"
 else

@@ -13,13 +13,13 @@ namespace {
 
 using testing::FieldValues;
 using testing::image_a;
+using testing::image_all_burnt;
 using testing::image_b;
-using testing::image_c;
-using testing::image_d;
+using testing::image_unburnt;
 using testing::kValuesA;
+using testing::kValuesAllBurnt;
 using testing::kValuesB;
-using testing::kValuesC;
-using testing::kValuesD;
+using testing::kValuesUnburnt;
 using testing::put;
 
 std::string value_of(const FuseImage& image, Field field) {
@@ -37,8 +37,8 @@ TEST(DecodeField, KnownImages) {
   const Case cases[] = {
       {"A (byte = offset)", image_a(), kValuesA},
       {"B (typical)", image_b(), kValuesB},
-      {"C (all burnt)", image_c(), kValuesC},
-      {"D (unburnt)", image_d(), kValuesD},
+      {"all burnt", image_all_burnt(), kValuesAllBurnt},
+      {"unburnt", image_unburnt(), kValuesUnburnt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

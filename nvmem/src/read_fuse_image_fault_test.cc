@@ -12,7 +12,7 @@
 #include "fake_sys_calls.h"
 #include "fuse_images.h"
 #include "nvmem/fuse_image.h"
-#include "scratch_file.h"
+#include "temp_dir.h"
 
 namespace tarn {
 namespace {
@@ -80,11 +80,12 @@ TEST(ReadFuseImageFaults, InterruptionsAndShortReadsAreCompletedAndFailuresPasse
     SCOPED_TRACE(c.name);
     std::string contents = image;
     contents.resize(c.file_size, '\x5a');
-    const testing::ScratchFile file(contents);
+    const testing::TempDir dir;
+    const std::string file = dir.write_file("fuses.bin", contents);
     FakeSysCalls sys;
     sys.opens = c.opens;
     sys.reads = c.reads;
-    auto result = read_fuse_image(file.path(), sys);
+    auto result = read_fuse_image(file, sys);
     EXPECT_EQ(description_of(result), c.description);
     if (c.description.empty()) {
       ASSERT_TRUE(result.ok());
@@ -97,20 +98,22 @@ TEST(ReadFuseImageFaults, InterruptionsAndShortReadsAreCompletedAndFailuresPasse
 }
 
 TEST(ReadFuseImageFaults, ReadsNoMoreThanTheImageAndNothingAfterAFailure) {
-  const testing::ScratchFile file(std::string(1024, '\x01'));
+  const testing::TempDir dir;
+  const std::string file = dir.write_file("fuses.bin", std::string(1024, '\x01'));
   FakeSysCalls sys;
   sys.reads = Script().otherwise(Step::at_most(1));
-  ASSERT_TRUE(read_fuse_image(file.path(), sys).ok());
+  ASSERT_TRUE(read_fuse_image(file, sys).ok());
   EXPECT_EQ(sys.read_calls(), 256);
 
   FakeSysCalls failing;
   failing.reads = Script().then(Step::at_most(10)).then(Step::fail(EIO));
-  EXPECT_EQ(description_of(read_fuse_image(file.path(), failing)), kEio);
+  EXPECT_EQ(description_of(read_fuse_image(file, failing)), kEio);
   EXPECT_EQ(failing.read_calls(), 2);
 }
 
 TEST(ReadFuseImageFaults, OpenFailuresNameThePathAndLeaveNothingToClose) {
-  const testing::ScratchFile file("");
+  const testing::TempDir dir;
+  const std::string file = dir.write_file("fuses.bin", "");
   struct Case {
     const char* name;
     Script opens;
@@ -121,21 +124,21 @@ TEST(ReadFuseImageFaults, OpenFailuresNameThePathAndLeaveNothingToClose) {
        Script().then(Step::fail(EINTR), 3).then(Step::fail(EACCES)),
        "ReadFile(Custom { kind: PermissionDenied, error: \"Permission denied (os error 13) "
        "occurred with path `" +
-           file.path() + "`\" })"},
+           file + "`\" })"},
       {"too many open files", Script().then(Step::fail(EMFILE)),
        "ReadFile(Custom { kind: Uncategorized, error: \"Too many open files (os error 24) "
        "occurred with path `" +
-           file.path() + "`\" })"},
+           file + "`\" })"},
       {"device gone", Script().then(Step::fail(ENXIO)),
        "ReadFile(Custom { kind: Uncategorized, error: \"No such device or address (os error 6) "
        "occurred with path `" +
-           file.path() + "`\" })"},
+           file + "`\" })"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSysCalls sys;
     sys.opens = c.opens;
-    EXPECT_EQ(description_of(read_fuse_image(file.path(), sys)), c.description);
+    EXPECT_EQ(description_of(read_fuse_image(file, sys)), c.description);
     EXPECT_EQ(sys.read_calls(), 0);
     EXPECT_EQ(sys.close_calls(), 0);
   }
@@ -198,9 +201,9 @@ TEST(ReadFuseImageFaults, RelativePathsSurviveAFailingWorkingDirectoryLookup) {
 
 // An absolute path needs no working directory.
 TEST(ReadFuseImageFaults, AbsolutePathsDoNotAskForTheWorkingDirectory) {
-  const testing::ScratchFile file("");
+  const testing::TempDir dir;
   FakeSysCalls sys;
-  const std::string missing = file.dir() + "/missing";
+  const std::string missing = dir.path() + "/missing";
   EXPECT_EQ(description_of(read_fuse_image(missing, sys)),
             "ReadFile(Custom { kind: NotFound, error: \"No such file or directory (os error 2) "
             "occurred with path `" +

@@ -3,28 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "fuse_images.h"
 #include "nvmem/fuse_image.h"
+#include "temp_dir.h"
 
 namespace tarn {
 namespace {
 
 class ReadFuseImage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuse-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string file_of(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+  std::string file_of(const std::string& name, const std::string& bytes) const {
+    return temp_.write_file(name, bytes);
   }
 
   static std::string description_of(const Result<FuseImage, NvmemError>& result) {
@@ -33,7 +22,8 @@ class ReadFuseImage : public ::testing::Test {
     return text;
   }
 
-  std::string dir_;
+  testing::TempDir temp_;
+  const std::string& dir_ = temp_.path();
 };
 
 TEST_F(ReadFuseImage, TakesExactlyTheFirst256Bytes) {

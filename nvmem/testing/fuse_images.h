@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// Fuse images for tests, each with what it decodes to; image B with its
-// whole report in every layout too. These are the one place those texts are
-// written out: every test that expects them takes them from here.
+// Fuse images for the C++ tests of every folder, each with the five values
+// it decodes to, and image B's whole report in every layout, which the
+// report, command and end-to-end tests share. The other images' reports are
+// written out with the end-to-end tests, the only ones that print them.
 #pragma once
 
 #include <array>
@@ -37,15 +38,15 @@ inline FuseImage image_b() {
   return image;
 }
 
-// A fully burnt bank.
-inline FuseImage image_c() {
+// A bank with every fuse burnt: every byte 0xFF.
+inline FuseImage image_all_burnt() {
   FuseImage image{};
   image.bytes.fill(0xFF);
   return image;
 }
 
-// An unburnt bank.
-inline FuseImage image_d() { return FuseImage{}; }
+// A bank with no fuse burnt: every byte zero.
+inline FuseImage image_unburnt() { return FuseImage{}; }
 
 // The five values of one image, in the default field order.
 struct FieldValues {
@@ -56,10 +57,10 @@ inline const FieldValues kValuesA = {"070605040b0a0908", "9b9a99989f9e9d9c", "42
                                      "8b:8a:89:88:8d:8c"};
 inline const FieldValues kValuesB = {"0000000112345678", "00000000ffffffff", "0007", "0000012345",
                                      "00:12:34:56:78:9a"};
-inline const FieldValues kValuesC = {"ffffffffffffffff", "ffffffffffffffff", "65535", "4294967295",
-                                     "ff:ff:ff:ff:ff:ff"};
-inline const FieldValues kValuesD = {"0000000000000000", "0000000000000000", "0000", "0000000000",
-                                     "00:00:00:00:00:00"};
+inline const FieldValues kValuesAllBurnt = {"ffffffffffffffff", "ffffffffffffffff", "65535",
+                                            "4294967295", "ff:ff:ff:ff:ff:ff"};
+inline const FieldValues kValuesUnburnt = {"0000000000000000", "0000000000000000", "0000",
+                                           "0000000000", "00:00:00:00:00:00"};
 
 // Image B's report as the tool prints it, final line end included.
 inline const std::string kImageBText =

@@ -62,6 +62,9 @@ EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_un
 PACKAGES =+ "${PN}-integrations"
 FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
                             ${datadir}/mender ${nonarch_libdir}/tarn-info/* \
+                            ${nonarch_libdir}/swupdate/conf.d/90-tarn-info-hwrevision \
+                            ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
+                            ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \
                             ${systemd_system_unitdir}/tarn-info-*.service \
                             ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
                             ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules"

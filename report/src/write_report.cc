@@ -3,7 +3,7 @@
 #include "report/write_report.h"
 
 #include "base/write_all.h"
-#include "fd_output.h"
+#include "buffered_fd_sink.h"
 #include "render.h"
 
 namespace tarn {

@@ -4,15 +4,26 @@
 
 namespace tarn {
 
+namespace {
+
+// The alternative's name, then what it holds in parentheses.
+struct DescribeCause {
+  std::string& line;
+  void operator()(const JsonError& error) const {
+    line += "ToString(";
+    error.describe(line);
+  }
+  void operator()(const NvmemError& error) const {
+    line += "NVMem(";
+    error.describe(line);
+  }
+};
+
+}  // namespace
+
 std::string AppError::describe() const {
   std::string line;
-  if (const auto* json = std::get_if<JsonError>(&cause_)) {
-    line += "ToString(";
-    json->describe(line);
-  } else {
-    line += "NVMem(";
-    std::get_if<NvmemError>(&cause_)->describe(line);
-  }
+  std::visit(DescribeCause{line}, cause_);
   line += ')';
   return line;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "nvmem/nvmem_error.h"
@@ -13,8 +14,10 @@ namespace tarn {
 
 class AppError {
  public:
-  static AppError to_string(JsonError error) { return AppError(std::move(error)); }
-  static AppError nvmem(NvmemError error) { return AppError(std::move(error)); }
+  // The alternative ToString, for a JSON text that could not be made.
+  static AppError from_json_error(JsonError error) { return AppError(std::move(error)); }
+  // The alternative NVMem, for a fuse image that could not be read or decoded.
+  static AppError from_nvmem_error(NvmemError error) { return AppError(std::move(error)); }
 
   // ToString(...) or NVMem(...), on one line, without a line end.
   std::string describe() const;

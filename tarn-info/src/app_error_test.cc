@@ -11,16 +11,17 @@ namespace {
 
 TEST(AppError, DescribesEachAlternativeOnOneLine) {
   const std::pair<AppError, const char*> cases[] = {
-      {AppError::nvmem(NvmemError::decode_bytes(TryFromSliceError{})),
+      {AppError::from_nvmem_error(NvmemError::decode_bytes(TryFromSliceError{})),
        "NVMem(DecodeBytes(TryFromSliceError(())))"},
-      {AppError::nvmem(NvmemError::read_file(IoError::with_static_message(
+      {AppError::from_nvmem_error(NvmemError::read_file(IoError::with_static_message(
            IoErrorKind::UnexpectedEof, "failed to fill whole buffer"))),
        R"x(NVMem(ReadFile(Error { kind: UnexpectedEof, message: "failed to fill whole buffer" })))x"},
-      {AppError::to_string(JsonError::from_output(IoError::from_code(EPIPE))),
+      {AppError::from_json_error(JsonError::from_output(IoError::from_code(EPIPE))),
        R"x(ToString(Error("Broken pipe (os error 32)", line: 0, column: 0)))x"},
-      {AppError::to_string(JsonError::from_output(IoError::from_kind(IoErrorKind::WriteZero))),
+      {AppError::from_json_error(
+           JsonError::from_output(IoError::from_kind(IoErrorKind::WriteZero))),
        R"x(ToString(Error("write zero", line: 0, column: 0)))x"},
-      {AppError::to_string(JsonError::from_message("key \"x\"\nmust be a string", 3, 18)),
+      {AppError::from_json_error(JsonError::from_message("key \"x\"\nmust be a string", 3, 18)),
        R"x(ToString(Error("key \"x\"\nmust be a string", line: 3, column: 18)))x"},
   };
   for (const auto& [error, line] : cases) EXPECT_EQ(error.describe(), line);

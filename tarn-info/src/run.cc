@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "app_error.h"
 #include "base/write_all.h"
@@ -36,11 +38,24 @@ int print_error_line(SysCalls& sys, std::string line, int status) {
   return status;
 }
 
+// The report was decoded but not written: standard output refused it (a
+// fatal stop), or the JSON text could not be made (a diagnostic line).
+struct EndUnwrittenReport {
+  SysCalls& sys;
+  int operator()(const OutputFailure& output) const {
+    return stop_on_print_failure(sys, "stdout", output.error);
+  }
+  int operator()(JsonError&& error) const {
+    return print_error_line(sys, AppError::from_json_error(std::move(error)).describe(),
+                            kExitDiagnostic);
+  }
+};
+
 Result<Report, AppError> read_and_decode(const RunOptions& options, SysCalls& sys) {
   auto image = read_fuse_image(options.nvmem_path, sys);
-  if (!image) return fail(AppError::nvmem(image.take_error()));
+  if (!image) return fail(AppError::from_nvmem_error(image.take_error()));
   auto report = decode_report(image.value(), effective_fields(options), options.values_only);
-  if (!report) return fail(AppError::nvmem(report.take_error()));
+  if (!report) return fail(AppError::from_nvmem_error(report.take_error()));
   return report.take_value();
 }
 
@@ -55,12 +70,7 @@ int run(std::span<const char* const> arguments, const char* rootfs_base, SysCall
 
   auto written = write_report(report.value(), options.value().json, sys, STDOUT_FILENO);
   if (written) return kExitReport;
-  if (auto* output = std::get_if<OutputFailure>(&written.error())) {
-    return stop_on_print_failure(sys, "stdout", output->error);
-  }
-  auto& json_error = *std::get_if<JsonError>(&written.error());
-  return print_error_line(sys, AppError::to_string(std::move(json_error)).describe(),
-                          kExitDiagnostic);
+  return std::visit(EndUnwrittenReport{sys}, written.take_error());
 }
 
 }  // namespace tarn

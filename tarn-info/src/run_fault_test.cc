@@ -14,7 +14,7 @@
 
 #include "fake_sys_calls.h"
 #include "fuse_images.h"
-#include "scratch_file.h"
+#include "temp_dir.h"
 
 namespace tarn {
 namespace {
@@ -186,11 +186,12 @@ TEST(RunFaults, ExitStatusAndStreamsForEveryFault) {
        "failed printing to stderr: Resource temporarily unavailable (os error 11)\n",
        kExitPrintFailure},
   };
-  const testing::ScratchFile file(testing::image_bytes(testing::image_b()));
+  const testing::TempDir dir;
+  const std::string file = dir.write_file("fuses.bin", testing::image_bytes(testing::image_b()));
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> words = {"tarn-info"};
-    for (const std::string& arg : c.args) words.push_back(arg == "FUSES" ? file.path() : arg);
+    for (const std::string& arg : c.args) words.push_back(arg == "FUSES" ? file : arg);
     std::vector<const char*> argv;
     for (const std::string& word : words) argv.push_back(word.c_str());
 
@@ -203,7 +204,7 @@ TEST(RunFaults, ExitStatusAndStreamsForEveryFault) {
     sys.writes[STDERR_FILENO] = c.stderr_writes;
     std::string err = c.err;
     if (const auto at = err.find("`FUSES`"); at != std::string::npos) {
-      err.replace(at + 1, 5, file.path());
+      err.replace(at + 1, 5, file);
     }
 
     EXPECT_EQ(run(argv, nullptr, sys), c.status);

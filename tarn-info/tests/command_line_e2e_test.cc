@@ -10,6 +10,7 @@
 
 #include "e2e_expected.h"
 #include "fuse_images.h"
+#include "temp_dir.h"
 #include "tool_process.h"
 
 namespace tarn::testing {
@@ -31,13 +32,13 @@ class CommandLineTest : public ::testing::Test {
  protected:
   CommandLineTest() {
     dir_.write_file(std::string("root/") + kBelowRoot, image_bytes(image_a()));
-    dir_.write_file(kBelowRoot, image_bytes(image_c()));
-    dir_.write_file(std::string("image/") + kBelowRoot, image_bytes(image_d()));
+    dir_.write_file(kBelowRoot, image_bytes(image_all_burnt()));
+    dir_.write_file(std::string("image/") + kBelowRoot, image_bytes(image_unburnt()));
     dir_.write_file(std::string("r\xc3\xb6\xc3\xb6t/") + kBelowRoot,
                     image_bytes(image_b_with_serial(8)));
     dir_.write_file("fuses.bin", image_bytes(image_b()));
     dir_.write_file("--json", image_bytes(image_b_with_serial(7)));
-    dir_.write_file("cpu_id", image_bytes(image_c()));
+    dir_.write_file("cpu_id", image_bytes(image_all_burnt()));
   }
 
   std::string path(const std::string& relative) const { return dir_.path() + "/" + relative; }
@@ -56,21 +57,19 @@ class CommandLineTest : public ::testing::Test {
   TempDir dir_;
 };
 
-std::string text(const FieldValues& values) { return render(all(values), Layout::Text); }
-
 TEST_F(CommandLineTest, RootfsBaseChoosesTheImage) {
   const std::string root = path("root");
   run_cases({
-      {"absolute", {}, root, report(text(kValuesA))},
-      {"absolute with a trailing slash", {}, root + "/", report(text(kValuesA))},
-      {"empty: relative to the working directory", {}, "", report(text(kValuesC))},
-      {"relative", {}, "image", report(text(kValuesD))},
-      {"relative with a trailing slash", {}, "image/", report(text(kValuesD))},
-      {"relative through ./", {}, "./image", report(text(kValuesD))},
+      {"absolute", {}, root, report(kReportsA.text)},
+      {"absolute with a trailing slash", {}, root + "/", report(kReportsA.text)},
+      {"empty: relative to the working directory", {}, "", report(kReportsAllBurnt.text)},
+      {"relative", {}, "image", report(kReportsUnburnt.text)},
+      {"relative with a trailing slash", {}, "image/", report(kReportsUnburnt.text)},
+      {"relative through ./", {}, "./image", report(kReportsUnburnt.text)},
       {"not ASCII but UTF-8",
        {},
        path("r\xc3\xb6\xc3\xb6t"),
-       report(text(values_b_with_serial("0000000008")))},
+       report(reports_b_with_serial("0000000008").text)},
       {"absolute, no image there",
        {},
        path("nowhere"),
@@ -104,21 +103,21 @@ TEST_F(CommandLineTest, WithoutUsableRootfsBaseTheSystemFileIsRead) {
 TEST_F(CommandLineTest, NvmemOptionNamesTheImage) {
   const std::string a = path("root/") + kBelowRoot;
   run_cases({
-      {"relative", {"--nvmem", "fuses.bin"}, std::nullopt, report(text(kValuesB))},
-      {"absolute", {"--nvmem", path("fuses.bin")}, std::nullopt, report(text(kValuesB))},
-      {"over ROOTFS_BASE", {"--nvmem", "fuses.bin"}, path("root"), report(text(kValuesB))},
+      {"relative", {"--nvmem", "fuses.bin"}, std::nullopt, report(kReportsB.text)},
+      {"absolute", {"--nvmem", path("fuses.bin")}, std::nullopt, report(kReportsB.text)},
+      {"over ROOTFS_BASE", {"--nvmem", "fuses.bin"}, path("root"), report(kReportsB.text)},
       {"the last of two",
        {"--nvmem", a, "--nvmem", "fuses.bin"},
        std::nullopt,
-       report(text(kValuesB))},
+       report(kReportsB.text)},
       {"the last of two, swapped",
        {"--nvmem", "fuses.bin", "--nvmem", a},
        std::nullopt,
-       report(text(kValuesA))},
+       report(kReportsA.text)},
       {"a path that is also an option",
        {"--nvmem", "--json"},
        std::nullopt,
-       report(render(all(values_b_with_serial("0000000007")), Layout::JsonObject))},
+       report(reports_b_with_serial("0000000007").json_object)},
       {"a path that is also a selector",
        {"--nvmem", "cpu_id"},
        std::nullopt,
@@ -132,7 +131,7 @@ TEST_F(CommandLineTest, SelectorsAndTheProgramName) {
     words.insert(words.begin(), image.begin(), image.end());
     return words;
   };
-  const std::string all = text(kValuesB);
+  const std::string all = kReportsB.text;
   const std::string cpu_id = "cpu_id: 0000000112345678\n";
   const std::string mac_addr = "mac_addr: 00:12:34:56:78:9a\n";
   std::vector<Case> cases = {

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// Shared by the end-to-end tests: what the tool is expected to print, built
-// from the field values of the test images and the fixed wording of the
-// layouts and diagnostics, and the few fixtures more than one test needs.
+// Shared by the end-to-end tests: what the tool is expected to print (each
+// test image's report in every layout, and the diagnostic lines built from
+// their fixed wording), and the few fixtures more than one test needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,43 +16,6 @@
 #include "tool_process.h"
 
 namespace tarn::testing {
-
-struct Entry {
-  std::string key;
-  std::string value;
-};
-
-// The five entries of one image, in the default report order.
-inline std::vector<Entry> all(const FieldValues& values) {
-  return {{"cpu_id", values.cpu_id},
-          {"reg_id", values.reg_id},
-          {"hw_variant", values.hw_variant},
-          {"serial_num", values.serial_num},
-          {"mac_addr", values.mac_addr}};
-}
-
-inline Entry entry(const FieldValues& values, std::string_view key) {
-  for (Entry& e : all(values)) {
-    if (e.key == key) return e;
-  }
-  return {std::string(key), "<no such field>"};
-}
-
-// Image B with another serial number, so that several images in one test
-// tell by their report which one was read.
-inline FuseImage image_b_with_serial(std::uint32_t serial) {
-  FuseImage image = image_b();
-  put(image, 0xA0,
-      {static_cast<std::uint8_t>(serial), static_cast<std::uint8_t>(serial >> 8),
-       static_cast<std::uint8_t>(serial >> 16), static_cast<std::uint8_t>(serial >> 24)});
-  return image;
-}
-
-inline FieldValues values_b_with_serial(std::string serial_text) {
-  FieldValues values = kValuesB;
-  values.serial_num = std::move(serial_text);
-  return values;
-}
 
 enum class Layout { Text, Plain, JsonObject, JsonArray };
 inline constexpr Layout kLayouts[] = {Layout::Text, Layout::Plain, Layout::JsonObject,
@@ -86,25 +49,122 @@ inline std::vector<std::string> layout_flags(Layout layout) {
   return {};
 }
 
-// The report's bytes on stdout; the values never need JSON escapes.
-inline std::string render(const std::vector<Entry>& entries, Layout layout) {
-  std::string out;
-  if (layout == Layout::Text || layout == Layout::Plain) {
-    for (const Entry& e : entries) {
-      if (layout == Layout::Text) out += e.key + ": ";
-      out += e.value + "\n";
+// One image's whole report in each layout, final line end included. They are
+// written out, not built from the field values: an oracle that assembled the
+// layouts would get a wrong separator or indent wrong the same way the tool
+// did, and pass it.
+struct Reports {
+  std::string text;
+  std::string plain;
+  std::string json_object;
+  std::string json_array;
+
+  const std::string& in(Layout layout) const {
+    switch (layout) {
+      case Layout::Text:
+        return text;
+      case Layout::Plain:
+        return plain;
+      case Layout::JsonObject:
+        return json_object;
+      case Layout::JsonArray:
+        return json_array;
     }
-    return out;
+    return text;
   }
-  const bool object = layout == Layout::JsonObject;
-  out += object ? "{" : "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    if (object) out += "\"" + entries[i].key + "\": ";
-    out += "\"" + entries[i].value + "\"";
+};
+
+inline const Reports kReportsA = {
+    "cpu_id: 070605040b0a0908\n"
+    "reg_id: 9b9a99989f9e9d9c\n"
+    "hw_variant: 42918\n"
+    "serial_num: 2745344416\n"
+    "mac_addr: 8b:8a:89:88:8d:8c\n",
+    "070605040b0a0908\n9b9a99989f9e9d9c\n42918\n2745344416\n8b:8a:89:88:8d:8c\n",
+    "{\n"
+    "  \"cpu_id\": \"070605040b0a0908\",\n"
+    "  \"reg_id\": \"9b9a99989f9e9d9c\",\n"
+    "  \"hw_variant\": \"42918\",\n"
+    "  \"serial_num\": \"2745344416\",\n"
+    "  \"mac_addr\": \"8b:8a:89:88:8d:8c\"\n"
+    "}\n",
+    "[\n"
+    "  \"070605040b0a0908\",\n"
+    "  \"9b9a99989f9e9d9c\",\n"
+    "  \"42918\",\n"
+    "  \"2745344416\",\n"
+    "  \"8b:8a:89:88:8d:8c\"\n"
+    "]\n",
+};
+
+// Image B's texts are shared with the unit tests, so they live with the image.
+inline const Reports kReportsB = {kImageBText, kImageBPlain, kImageBJsonObject, kImageBJsonArray};
+
+inline const Reports kReportsAllBurnt = {
+    "cpu_id: ffffffffffffffff\n"
+    "reg_id: ffffffffffffffff\n"
+    "hw_variant: 65535\n"
+    "serial_num: 4294967295\n"
+    "mac_addr: ff:ff:ff:ff:ff:ff\n",
+    "ffffffffffffffff\nffffffffffffffff\n65535\n4294967295\nff:ff:ff:ff:ff:ff\n",
+    "{\n"
+    "  \"cpu_id\": \"ffffffffffffffff\",\n"
+    "  \"reg_id\": \"ffffffffffffffff\",\n"
+    "  \"hw_variant\": \"65535\",\n"
+    "  \"serial_num\": \"4294967295\",\n"
+    "  \"mac_addr\": \"ff:ff:ff:ff:ff:ff\"\n"
+    "}\n",
+    "[\n"
+    "  \"ffffffffffffffff\",\n"
+    "  \"ffffffffffffffff\",\n"
+    "  \"65535\",\n"
+    "  \"4294967295\",\n"
+    "  \"ff:ff:ff:ff:ff:ff\"\n"
+    "]\n",
+};
+
+inline const Reports kReportsUnburnt = {
+    "cpu_id: 0000000000000000\n"
+    "reg_id: 0000000000000000\n"
+    "hw_variant: 0000\n"
+    "serial_num: 0000000000\n"
+    "mac_addr: 00:00:00:00:00:00\n",
+    "0000000000000000\n0000000000000000\n0000\n0000000000\n00:00:00:00:00:00\n",
+    "{\n"
+    "  \"cpu_id\": \"0000000000000000\",\n"
+    "  \"reg_id\": \"0000000000000000\",\n"
+    "  \"hw_variant\": \"0000\",\n"
+    "  \"serial_num\": \"0000000000\",\n"
+    "  \"mac_addr\": \"00:00:00:00:00:00\"\n"
+    "}\n",
+    "[\n"
+    "  \"0000000000000000\",\n"
+    "  \"0000000000000000\",\n"
+    "  \"0000\",\n"
+    "  \"0000000000\",\n"
+    "  \"00:00:00:00:00:00\"\n"
+    "]\n",
+};
+
+// Image B with another serial number, so that several images in one test
+// tell by their report which one was read.
+inline FuseImage image_b_with_serial(std::uint32_t serial) {
+  FuseImage image = image_b();
+  put(image, 0xA0,
+      {static_cast<std::uint8_t>(serial), static_cast<std::uint8_t>(serial >> 8),
+       static_cast<std::uint8_t>(serial >> 16), static_cast<std::uint8_t>(serial >> 24)});
+  return image;
+}
+
+// Image B's reports with `serial_text` where its serial number stands.
+inline Reports reports_b_with_serial(const std::string& serial_text) {
+  Reports reports = kReportsB;
+  for (std::string* text :
+       {&reports.text, &reports.plain, &reports.json_object, &reports.json_array}) {
+    const std::size_t at = text->find(kValuesB.serial_num);
+    if (at != std::string::npos) text->replace(at, kValuesB.serial_num.size(), serial_text);
   }
-  out += object ? "\n}\n" : "\n]\n";
-  return out;
+  return reports;
 }
 
 inline std::string read_file_line(const std::string& inner) {

@@ -4,6 +4,7 @@
 
 #include "e2e_expected.h"
 #include "fuse_images.h"
+#include "temp_dir.h"
 #include "tool_process.h"
 
 namespace tarn::testing {
@@ -58,18 +59,18 @@ TEST(EndToEndLayouts, EveryImageInEveryLayout) {
   struct Case {
     const char* name;
     FuseImage image;
-    const FieldValues& values;
+    const Reports& reports;
   };
   const Case cases[] = {
-      {"image A", image_a(), kValuesA},
-      {"image B", image_b(), kValuesB},
-      {"image C", image_c(), kValuesC},
-      {"image D", image_d(), kValuesD},
+      {"image A", image_a(), kReportsA},
+      {"image B", image_b(), kReportsB},
+      {"all burnt", image_all_burnt(), kReportsAllBurnt},
+      {"unburnt", image_unburnt(), kReportsUnburnt},
   };
   for (const Case& c : cases) {
     for (const Layout layout : kLayouts) {
       SCOPED_TRACE(std::string(c.name) + ", " + layout_name(layout));
-      expect_outcome(run_on(c.image, layout_flags(layout)), report(render(all(c.values), layout)));
+      expect_outcome(run_on(c.image, layout_flags(layout)), report(c.reports.in(layout)));
     }
   }
 }
@@ -105,22 +106,36 @@ TEST(EndToEndLayouts, SelectedEntriesInEveryLayout) {
   }
 }
 
+// `five`, the report of all five fields in `layout`, as the tool prints it
+// when the five selectors are given `times` over: the text layouts repeat
+// their lines, the JSON texts hold the entries `times` over in one frame.
+std::string five_fields_times(const std::string& five, Layout layout, std::size_t times) {
+  std::string out;
+  if (layout == Layout::Text || layout == Layout::Plain) {
+    for (std::size_t i = 0; i < times; ++i) out += five;
+    return out;
+  }
+  // The frame is the opening bracket and its line end, then the closing
+  // line end, bracket and line end; the entries sit between.
+  const std::string entries = five.substr(2, five.size() - 5);
+  out = five.substr(0, 2);
+  for (std::size_t i = 0; i < times; ++i) out += (i == 0 ? "" : ",\n") + entries;
+  return out + five.substr(five.size() - 3);
+}
+
 // Large enough that the text layouts take many output blocks and the JSON
 // text many buffer growths.
 TEST(EndToEndLayouts, TwentyThousandSelectors) {
-  constexpr std::size_t kCount = 20000;
-  const std::vector<Entry> five = all(kValuesA);
+  constexpr std::size_t kTimes = 4000;
+  const std::vector<std::string> five = {"cpu_id", "reg_id", "hw_variant", "serial_num",
+                                         "mac_addr"};
   std::vector<std::string> selectors;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < kCount; ++i) {
-    const Entry& entry = five[i % five.size()];
-    selectors.push_back(entry.key);
-    entries.push_back(entry);
-  }
+  for (std::size_t i = 0; i < kTimes; ++i)
+    selectors.insert(selectors.end(), five.begin(), five.end());
   for (const Layout layout : kLayouts) {
     SCOPED_TRACE(layout_name(layout));
     expect_outcome(run_on(image_a(), joined(selectors, layout_flags(layout))),
-                   report(render(entries, layout)));
+                   report(five_fields_times(kReportsA.in(layout), layout, kTimes)));
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "e2e_expected.h"
 #include "fuse_images.h"
+#include "temp_dir.h"
 #include "tool_process.h"
 
 namespace tarn::testing {
@@ -172,7 +173,7 @@ TEST(OpenFailure, PermissionDenied) {
     return diagnostic(open_failure_line("PermissionDenied", kPermissionDenied, shown));
   };
   const Case cases[] = {
-      {"readable by all", base + "open.bin", report(render(all(kValuesB), Layout::Text))},
+      {"readable by all", base + "open.bin", report(kReportsB.text)},
       {"mode 0000", base + "locked.bin", denied(base + "locked.bin")},
       {"mode 0000, relative", "locked.bin", denied(base + "locked.bin")},
       {"mode 0200", base + "write-only.bin", denied(base + "write-only.bin")},

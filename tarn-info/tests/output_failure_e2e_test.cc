@@ -7,6 +7,7 @@
 
 #include "e2e_expected.h"
 #include "fuse_images.h"
+#include "temp_dir.h"
 #include "tool_process.h"
 
 namespace tarn::testing {
@@ -29,7 +30,7 @@ TEST(OutputFailure, StandardDescriptors) {
     ToolInvocation invocation;
     Expected want;
   };
-  const std::string text = render(all(kValuesB), Layout::Text);
+  const std::string text = kReportsB.text;
   const Case cases[] = {
       {"stdout closed",
        {.args = {"--nvmem", image}, .stdout_target = StdoutTarget::Closed},

@@ -14,6 +14,7 @@
 
 #include "e2e_expected.h"
 #include "fuse_images.h"
+#include "temp_dir.h"
 #include "tool_process.h"
 
 namespace tarn::testing {
@@ -33,22 +34,23 @@ TEST(ReadImage, TakesTheFirst256Bytes) {
   struct Case {
     const char* name;
     std::string path;
-    FieldValues values;
+    Reports reports;
   };
   const Case cases[] = {
-      {"exactly 256 bytes", dir.write_file("b.bin", image_bytes(image_b())), kValuesB},
-      {"257 bytes", dir.write_file("a.bin", image_bytes(image_a()) + "\xff"), kValuesA},
-      {"64 KiB", dir.write_file("c.bin", image_bytes(image_c()) + std::string(65280, '\0')),
-       kValuesC},
-      {"a character device", "/dev/zero", kValuesD},
+      {"exactly 256 bytes", dir.write_file("b.bin", image_bytes(image_b())), kReportsB},
+      {"257 bytes", dir.write_file("a.bin", image_bytes(image_a()) + "\xff"), kReportsA},
+      {"64 KiB",
+       dir.write_file("burnt.bin", image_bytes(image_all_burnt()) + std::string(65280, '\0')),
+       kReportsAllBurnt},
+      {"a character device", "/dev/zero", kReportsUnburnt},
       {"a path of 500 bytes and more",
        dir.write_file(deep_directories() + "fuses.bin",
                       image_bytes(image_b_with_serial(4000000000))),
-       values_b_with_serial("4000000000")},
+       reports_b_with_serial("4000000000")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_outcome(run_on_path(c.path, dir.path()), report(render(all(c.values), Layout::Text)));
+    expect_outcome(run_on_path(c.path, dir.path()), report(c.reports.text));
   }
 }
 
@@ -150,15 +152,15 @@ TEST(ReadImage, FifoFedInShortWrites) {
       {"256 bytes, writer stays",
        {image.substr(0, 100), image.substr(100, 100), image.substr(200)},
        true,
-       report(render(all(kValuesB), Layout::Text))},
+       report(kReportsB.text)},
       {"256 bytes, writer leaves",
        {image.substr(0, 100), image.substr(100, 100), image.substr(200)},
        false,
-       report(render(all(kValuesB), Layout::Text))},
+       report(kReportsB.text)},
       {"256 bytes a byte at a time at the end",
        {image.substr(0, 254), image.substr(254, 1), image.substr(255)},
        true,
-       report(render(all(kValuesB), Layout::Text))},
+       report(kReportsB.text)},
       {"200 bytes, then the end",
        {image.substr(0, 100), image.substr(100, 100)},
        false,

@@ -5,15 +5,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace tarn::testing {
@@ -182,41 +179,6 @@ ToolOutcome run_tool(const ToolInvocation& invocation) {
   while (waitpid(child, &status, 0) < 0) check(errno == EINTR, "waitpid");
   if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
   return outcome;
-}
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarn-info-test-XXXXXX";
-  check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  path_ = pattern;
-  // World-searchable, so a test that drops to another user can still get in.
-  chmod(path_.c_str(), 0755);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::write_file(const std::string& relative, const std::string& bytes) const {
-  const std::filesystem::path file = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-  return file.string();
-}
-
-std::string TempDir::make_directory(const std::string& relative) const {
-  const std::filesystem::path directory = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(directory);
-  return directory.string();
-}
-
-std::string TempDir::make_fifo(const std::string& relative) const {
-  const std::filesystem::path fifo = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(fifo.parent_path());
-  check(mkfifo(fifo.c_str(), 0644) == 0, "mkfifo");
-  return fifo.string();
 }
 
 }  // namespace tarn::testing

@@ -52,24 +52,4 @@ struct ToolOutcome {
 
 ToolOutcome run_tool(const ToolInvocation& invocation);
 
-// A fresh directory below $TMPDIR (or /tmp), removed with its contents.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Writes `bytes` to `relative` (making parent directories) and returns its path.
-  std::string write_file(const std::string& relative, const std::string& bytes) const;
-  // Makes the directory `relative` (and its parents) and returns its path.
-  std::string make_directory(const std::string& relative) const;
-  // Makes a FIFO at `relative` (making parent directories) and returns its path.
-  std::string make_fifo(const std::string& relative) const;
-
- private:
-  std::string path_;
-};
-
 }  // namespace tarn::testing

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/write_all.h"
+#include "buffered_fd_sink.h"
 #include "fake_sys_calls.h"
-#include "fd_output.h"
 #include "fuse_images.h"
 #include "nvmem/decode.h"
 #include "report/write_report.h"

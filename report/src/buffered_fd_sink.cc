@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "fd_output.h"
+#include "buffered_fd_sink.h"
 
 #include <cstring>
 

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# values.sh as a library and as the field treats it, under busybox sh, dash
+# and bash: the example of integrations.md runs as shown; settings lines
+# that name a key in another form are warned about, naming the line;
+# TARN_OMIT_FIELDS leaves its fields out of every integration; a board name
+# SWUpdate would refuse is refused; the writers say in one line what failed
+# on a full or read-only file system and keep the old file; and a writer
+# stopped by a signal at any moment leaves no temporary file behind.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+kit_begin library
+read_expected
+make_banks
+
+lib=$STAGE/usr/lib/tarn-info
+textfile=$lib/prometheus-textfile
+hwrevision=$lib/swupdate-hwrevision
+shells=("busybox sh" dash bash)
+docs=$(dirname "$0")/../../docs/integrations.md
+
+phase "the documented example"
+# The sh block after "### An example" in the library's section, and the
+# block after it that shows what it prints.
+block() {
+  awk -v want="$1" '/^### An example/ { state = 1; next }
+    state == 1 && /^```sh$/ { state = 2; next }
+    state == 2 && /^```$/ { state = 3; next }
+    state == 3 && /^```$/ { state = 4; next }
+    state == 4 && /^```$/ { exit }
+    state == want { print }' "$docs"
+}
+example=$(block 2)
+want=$(block 4)
+[[ -n $example && -n $want ]] || die "no example in $docs"
+printf '%s\n' "$example" >"$WORK/example.sh"
+bank digi-cc6
+for shell in "${shells[@]}"; do
+  rc=0
+  # shellcheck disable=SC2086 # the shell's words
+  out=$(ROOTFS_BASE=$root $shell "$WORK/example.sh" 2>&1) || rc=$?
+  check "$shell: the example in integrations.md prints what the page shows" "0|$want" "$rc|$out"
+done
+
+phase "one chip table"
+# values.sh holds the table; the README, the manual page and integrations.md
+# name the same chips where they say which fields fit.
+# chips_in FILE START: the i.MX names of the paragraph (or table row) that
+# starts with the line beginning with START, sorted.
+chips_in() {
+  awk -v start="$2" 'on && (/^$/ || /^\.PP/ || /^- / || /^On / || /^  \|/) { exit }
+    index($0, start) == 1 { on = 1 } on { print }' "$1" | grep -o 'i\.MX[0-9A-Z]*' | LC_ALL=C sort | tr '\n' ' '
+}
+# shellcheck disable=SC2016 # expanded by the inner shell
+table=$(bash -c '. "$1"; printf "%s\n" $_tarn_chips_all_fields | LC_ALL=C sort | tr "\n" " "; printf "|"
+  printf "%s\n" $_tarn_chips_cpu_id_only | LC_ALL=C sort | tr "\n" " "' sh "$lib/values.sh")
+repo=$(dirname "$0")/../..
+for doc in "README.md;- On i.MX6Q;- On i.MX7D" "docs/tarn-info.1;On i.MX6Q;On i.MX7D" \
+  "docs/integrations.md;  | \`i.MX6Q\`;  | \`i.MX7D\`"; do
+  IFS=';' read -r file all cpu_id_only <<<"$doc"
+  check "$file names the chips of values.sh's table: all five fields | cpu_id only" "$table" \
+    "$(chips_in "$repo/$file" "$all")|$(chips_in "$repo/$file" "$cpu_id_only")"
+done
+
+phase "settings lines in other forms"
+bom=$(printf '\357\273\277')
+# Cases: name|file text|want board line (the file) or "no file"|want stderr
+settings_cases=(
+  "export|export TARN_BOARD_NAME=acme\n|no file|swupdate-hwrevision: CONF line 1 is not TARN_BOARD_NAME=VALUE from its first character, ignored: export TARN_BOARD_NAME=acme
+swupdate-hwrevision: TARN_BOARD_NAME is not set in CONF; no OUT written"
+  "indented|# boards\n  TARN_BOARD_NAME=acme\n|no file|swupdate-hwrevision: CONF line 2 is not TARN_BOARD_NAME=VALUE from its first character, ignored:   TARN_BOARD_NAME=acme
+swupdate-hwrevision: TARN_BOARD_NAME is not set in CONF; no OUT written"
+  "tab|\tTARN_BOARD_NAME=acme\nTARN_BOARD_NAME=kept\n|kept $hw_variant|swupdate-hwrevision: CONF line 1 is not TARN_BOARD_NAME=VALUE from its first character, ignored: \\tTARN_BOARD_NAME=acme"
+  "byte order mark|${bom}TARN_BOARD_NAME=acme\n|no file|swupdate-hwrevision: CONF line 1 starts with a UTF-8 byte order mark, so it is not TARN_BOARD_NAME=VALUE, ignored: TARN_BOARD_NAME=acme
+swupdate-hwrevision: TARN_BOARD_NAME is not set in CONF; no OUT written"
+  "NUL byte|TARN_BOARD_NAME=ab\0cd\n|no file|swupdate-hwrevision: CONF line 1 holds a NUL byte, ignored: TARN_BOARD_NAME=ab\\x01cd
+swupdate-hwrevision: TARN_BOARD_NAME is not set in CONF; no OUT written"
+  "control character|TARN_BOARD_NAME=ac\rme\n|no file|swupdate-hwrevision: TARN_BOARD_NAME \"ac\\rme\" in CONF is not one word of letters, digits, \".\", \"-\" and \"_\"; no OUT written"
+  "256 characters|TARN_BOARD_NAME=$(printf 'b%.0s' $(seq 256))\n|no file|swupdate-hwrevision: TARN_BOARD_NAME in CONF is 256 characters long; SWUpdate takes at most 255; no OUT written"
+  "255 characters|TARN_BOARD_NAME=$(printf 'b%.0s' $(seq 255))\n|$(printf 'b%.0s' $(seq 255)) $hw_variant|"
+  "a comment and a longer name|#TARN_BOARD_NAME=old\nTARN_BOARD_NAMES=other\nTARN_BOARD_NAME=acme\n|acme $hw_variant|"
+)
+for shell in "${shells[@]}"; do
+  for case in "${settings_cases[@]}"; do
+    IFS='|' read -r name text want_file want_err <<<"${case%%$'\n'*}"
+    [[ $case != *$'\n'* ]] || want_err+=$'\n'"${case#*$'\n'}"
+    conf=$WORK/settings.conf out=$WORK/out/hwrevision
+    rm -rf "$WORK/out" && mkdir "$WORK/out"
+    # shellcheck disable=SC2059 # the text holds the escapes
+    printf "$text" >"$conf"
+    want_err=${want_err//CONF/$conf}
+    want_err=${want_err//OUT/$out}
+    rc=0
+    # shellcheck disable=SC2086 # the shell's words
+    ROOTFS_BASE=$SAMPLE_ROOT $shell "$hwrevision" "$out" "$conf" >/dev/null 2>"$WORK/err" || rc=$?
+    check "$shell: settings, $name" "$want_file|$want_err" \
+      "$(cat "$out" 2>/dev/null || echo no file)|$(cat "$WORK/err")"
+  done
+done
+
+phase "TARN_OMIT_FIELDS"
+# Each integration on the Digi CC6 (whose MAC words hold Digi's hardware ID)
+# and on the sample, with mac_addr, then cpu_id and serial_num, left out in
+# the installed settings file.
+fact=$STAGE/etc/ansible/facts.d/tarn_info.fact
+inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
+identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+rauc=$lib/rauc-system-info
+settings=$WORK/omit.conf
+# Cases: bank|TARN_OMIT_FIELDS|fields kept
+omit_cases=(
+  "digi-cc6|mac_addr|cpu_id reg_id"
+  "sample|cpu_id serial_num|reg_id hw_variant mac_addr"
+  "sample|mac_addr  bogus|cpu_id reg_id hw_variant serial_num"
+)
+for case in "${omit_cases[@]}"; do
+  IFS='|' read -r name omitted kept <<<"$case"
+  if [[ $name == sample ]]; then
+    root=$SAMPLE_ROOT own="cpu_id reg_id hw_variant serial_num mac_addr"
+    for field in "${fields[@]}"; do value[$field]=$(ROOTFS_BASE=$root tarn-info --plain "$field"); done
+  else
+    bank "$name"
+  fi
+  printf 'TARN_BOARD_NAME=tarn-test\nTARN_OMIT_FIELDS="%s"\n' "$omitted" >"$settings"
+  own=$kept
+  want_json=$(ROOTFS_BASE=$root tarn-info --json | jq -S -c --arg own "$own" \
+    'with_entries(select(.key as $k | $own | split(" ") | index($k)))')
+  labels=$(own_lines ',%s="%s"')
+  for shell in "${shells[@]}"; do
+    label="$shell, $name without $omitted"
+    run() { ROOTFS_BASE=$root with_settings "$settings" "$@"; }
+    rc=0
+    # shellcheck disable=SC2086 # the shell's words
+    out=$(run $shell "$fact" 2>"$WORK/err") || rc=$?
+    check "$label: Ansible fact" "0|$want_json" "$rc|$(jq -S -c . <<<"$out" 2>&1)"
+    if [[ $omitted == *bogus* ]]; then
+      check_contains "$label: the unknown word is named" \
+        "tarn_info.fact: TARN_OMIT_FIELDS in /etc/default/tarn-info names \"bogus\", which is no field" "$(cat "$WORK/err")"
+    fi
+    # shellcheck disable=SC2086 # the shell's words
+    out=$(run $shell "$inventory" 2>/dev/null) || true
+    check "$label: Mender inventory" "$(own_lines 'tarn_%s=%s\n')" "$out"
+    rm -rf "$WORK/textfile" && mkdir "$WORK/textfile"
+    # shellcheck disable=SC2086 # the shell's words
+    run $shell "$textfile" "$WORK/textfile" 2>/dev/null || true
+    check "$label: node exporter metric" "tarn_info{${labels#,}} 1" "$(sed -n 3p "$WORK/textfile/tarn_info.prom")"
+    rc=0
+    # shellcheck disable=SC2086 # the shell's words
+    out=$(run $shell "$identity" 2>"$WORK/err") || rc=$?
+    if is_own cpu_id; then
+      check "$label: Mender identity" "0|cpu_id=${value[cpu_id]}" "$rc|$out"
+    else
+      check "$label: Mender identity refuses, saying why" \
+        "1||mender-device-identity: cpu_id ${value[cpu_id]} is left out by TARN_OMIT_FIELDS in /etc/default/tarn-info, so it cannot identify this board" \
+        "$rc|$out|$(cat "$WORK/err")"
+    fi
+    board_id || id=
+    want=""
+    if [[ -n $id ]]; then want="RAUC_SYSTEM_SERIAL=$id"$'\n'; fi
+    if is_own hw_variant; then want+="RAUC_SYSTEM_VARIANT=${value[hw_variant]}"; fi
+    # shellcheck disable=SC2086 # the shell's words
+    out=$(run $shell "$rauc" 2>/dev/null) || true
+    check "$label: RAUC handler" "${want%$'\n'}" "$out"
+    # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+    out=$(run unshare --uts sh -c 'hostname localhost && "$@" >/dev/null 2>&1; uname -n' sh \
+      $shell "$lib/set-hostname") || true
+    check "$label: host name" "${id:+imx-$id}" "${out#localhost}"
+  done
+done
+
+phase "write failures"
+# A full file system (a tmpfs of one page, filled) and a read-only one: one
+# line with the script's name, what failed and that the old file is kept.
+# shellcheck disable=SC2016 # expanded by the inner shell
+for shell in "${shells[@]}"; do
+  for fault in full read-only; do
+    rc=0
+    # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+    result=$(ROOTFS_BASE=$SAMPLE_ROOT unshare --mount --propagation private bash -c '
+      fault=$1 dir=$2
+      shift 2
+      mkdir -p "$dir" && mount -t tmpfs -o size=8k tarn-full "$dir" || exit
+      printf "old\n" >"$dir/tarn_info.prom"
+      if [[ $fault == full ]]; then
+        head -c 64k /dev/zero >"$dir/filler" 2>/dev/null || true
+      else
+        mount -o remount,ro "$dir" || exit
+      fi
+      rc=0
+      "$@" "$dir" 2>"$dir.err" || rc=$?
+      printf "%s|%s|%s|%s" "$rc" "$(cat "$dir/tarn_info.prom")" "$(cd "$dir" && ls -A | tr "\n" " ")" "$(cat "$dir.err")"
+      ' fault "$fault" "$WORK/fs-$fault" $shell "$textfile") || rc=$?
+    file=$WORK/fs-$fault/tarn_info.prom
+    if [[ $fault == full ]]; then
+      why="prometheus-textfile: cannot write $file: writing $WORK/fs-$fault/.tarn_info.prom.??????"
+      why+=" failed (is the file system full?); the old $file is kept"
+      want_files="filler tarn_info.prom "
+    else
+      why="prometheus-textfile: cannot write $file: cannot make a new file in $WORK/fs-$fault: Read-only file system; the old $file is kept"
+      want_files="tarn_info.prom "
+    fi
+    # shellcheck disable=SC2053 # the temporary name is a pattern
+    if [[ $result == "1|old|$want_files|"$why ]]; then
+      pass "$shell: a $fault file system: one line, the old file kept, nothing left"
+    else
+      fail "$shell: a $fault file system: one line, the old file kept, nothing left" "expected:" "1|old|$want_files|$why" "got:" "$result"
+    fi
+  done
+done
+
+phase "signals"
+# A writer stopped by SIGTERM to its process group (as systemd stops a
+# service) at any moment leaves no temporary file; the old file or the whole
+# new one stays.
+rounds=40
+for shell in "${shells[@]}"; do
+  for writer in textfile hwrevision; do
+    dir=$WORK/signals
+    rm -rf "$dir" && mkdir "$dir"
+    if [[ $writer == textfile ]]; then
+      args=("$textfile" "$dir")
+    else
+      args=("$hwrevision" "$dir/hwrevision" "$WORK/board.conf")
+    fi
+    printf 'TARN_BOARD_NAME=tarn-test\n' >"$WORK/board.conf"
+    left=
+    for ((round = 0; round < rounds; round++)); do
+      # shellcheck disable=SC2086 # the shell's words
+      ROOTFS_BASE=$SAMPLE_ROOT setsid $shell "${args[@]}" >/dev/null 2>&1 &
+      pid=$!
+      sleep "0.00$((round % 10))"
+      kill -TERM -- "-$pid" 2>/dev/null || true
+      wait "$pid" || true
+      left+=$(cd "$dir" && find . -name '.*.??????' -printf '%f ')
+    done
+    check "$shell $writer: stopped by SIGTERM $rounds times at moments 0 to 9 ms in, no temporary file left" "" "$left"
+  done
+done
+
+finish
