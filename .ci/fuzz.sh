@@ -11,13 +11,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build clang-16 libclang-rt-16-dev
 
+# shellcheck source=testing/kit.sh
+. testing/kit.sh
+kit_begin fuzz
+
+phase "build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 seconds=${TARN_FUZZ_SECONDS:-30}
 targets=(fuzz_command_line fuzz_decode fuzz_json fuzz_quote fuzz_run)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work= && kit_tmpdir work
+# The runs still going when the script ends early.
+stop_fuzzers() {
+  local pid
+  for pid in $(jobs -rp); do kill "$pid" 2>/dev/null || :; done
+}
+kit_cleanup stop_fuzzers
 # One target per core, so a 2-core machine takes twice as long, not half
 # the executions.
 slots=$(nproc)
@@ -32,21 +42,19 @@ fuzz_one() {
   echo "$status" >"$work/$target.status"
 }
 
+phase "${#targets[@]} targets, $seconds s each, $slots at a time"
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
   fuzz_one "$target" &
 done
 wait
 
-failed=0
 for target in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
   if [ "$(cat "$work/$target.status")" -eq 0 ]; then
-    echo "ok: $target: ${runs:-?} inputs in ${seconds} s"
+    pass "$target: ${runs:-?} inputs in ${seconds} s"
   else
-    failed=$((failed + 1))
-    echo "FAILED: $target"
-    tail -n 40 "$work/$target.log"
+    fail "$target: exit status $(cat "$work/$target.status")" "$(tail -n 40 "$work/$target.log")"
     for crash in "$work/$target"-*; do
       [ -e "$crash" ] || continue
       echo "--- $crash:"
@@ -54,5 +62,4 @@ for target in "${targets[@]}"; do
     done
   fi
 done
-echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -7,7 +7,13 @@
 # by the end-to-end tests are both instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=testing/kit.sh
+. testing/kit.sh
+kit_begin sanitizers
 sh scripts/install-deps.sh test
+phase "build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ctest --preset asan
+phase "every test"
+check_shown "every test passes under ASan and UBSan" ctest --preset asan
+finish

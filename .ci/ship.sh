@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian make git
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-started=$SECONDS
-phase() { echo "--- $1 (at $((SECONDS - started)) s)"; }
+# shellcheck source=testing/kit.sh
+. testing/kit.sh
+kit_begin ship
 
 declare -A counts
 for target in arm64 armhf; do
@@ -31,10 +32,8 @@ if [[ -d build/dev ]]; then
 else
     counts[native]=${counts[arm64]}
 fi
-if ! [[ ${counts[arm64]} == "${counts[armhf]}" && ${counts[arm64]} == "${counts[native]}" ]]; then
-    echo "ship: native runs ${counts[native]} tests, arm64 ${counts[arm64]}, armhf ${counts[armhf]}" >&2
-    exit 1
-fi
+check "arm64 runs as many tests as the native build" "${counts[native]}" "${counts[arm64]}"
+check "armhf runs as many tests as the native build" "${counts[native]}" "${counts[armhf]}"
 
 packages=()
 for preset in release release-arm64 release-armhf; do
@@ -56,11 +55,12 @@ for package in "${packages[@]}"; do
     echo "$package:"
     dpkg-deb -c "$package"
 done
-bash packaging/deb_test.sh "${packages[@]}"
+check_shown "the packages: deb_test.sh" bash packaging/deb_test.sh "${packages[@]}"
 
 phase "builds as Yocto's cmake.bbclass and Buildroot's pkg-cmake run them"
-sh packaging/distro_build_test.sh
+check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" sh packaging/distro_build_test.sh
 
 phase "reproducibility"
-bash packaging/reproducible_check.sh
+check_shown "two builds are byte-identical: reproducible_check.sh" bash packaging/reproducible_check.sh
 phase "done"
+finish

@@ -10,6 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build clang clang-tidy cppcheck jq
 
+# shellcheck source=testing/kit.sh
+. testing/kit.sh
+kit_begin static-analysis
+
 # TARN_STATIC brings in the runtime hooks of the static binary, so every
 # product file is in the compile commands; nothing is linked here.
 cmake -S . -B build/tidy -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
@@ -17,15 +21,17 @@ cmake -S . -B build/tidy -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 mapfile -t sources < <(jq -r '.[].file' build/tidy/compile_commands.json |
   grep -E '/(base|nvmem|report|tarn-info)/src/[^/]*\.cc$' | grep -v '_test\.cc$' | sort -u)
 echo "static analysis of ${#sources[@]} files"
+# A configuration that lost the product files would find nothing in nothing.
+check_run "the compile commands name product files" test "${#sources[@]}" -gt 0
 
 jobs=$(nproc)
-echo "--- clang-tidy"
-printf '%s\n' "${sources[@]}" |
-  xargs -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet 2>/dev/null
+phase "clang-tidy"
+check_shown "clang-tidy: no finding" xargs -a <(printf '%s\n' "${sources[@]}") \
+  -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet 2>/dev/null
 
-echo "--- cppcheck"
-cppcheck --project=build/tidy/compile_commands.json --std=c++20 --library=posix \
+phase "cppcheck"
+check_shown "cppcheck: no finding" cppcheck --project=build/tidy/compile_commands.json --std=c++20 --library=posix \
   --enable=warning,style,performance,portability --inline-suppr \
   --suppressions-list=.cppcheck-suppressions --error-exitcode=1 -j "$jobs" --quiet \
   --template='{file}:{line}: {severity} [{id}] {message}'
-echo "static analysis: no findings"
+finish

@@ -12,10 +12,16 @@ sh scripts/install-deps.sh test valgrind
 # Some tests run the tool as nobody. They copy the tool out of the build
 # folder, but nobody must also reach the launcher, which starts it: so the
 # build goes to a folder every user can enter, wherever the checkout is.
-build=$(mktemp -d "${TMPDIR:-/tmp}/tarn-valgrind.XXXXXX")
-trap 'rm -rf "$build"' EXIT
+# shellcheck source=testing/kit.sh
+. testing/kit.sh
+kit_begin valgrind
+build= && kit_tmpdir build
 chmod 0755 "$build"
+phase "build"
 cmake --preset valgrind -B "$build" >/dev/null
 cmake --build "$build"
 # The test preset would look in the preset's own folder; the options are its.
-(cd "$build" && ctest --output-on-failure --no-tests=error -j 4)
+phase "every test, the tool under memcheck"
+check_shown "every test passes with the tool under memcheck" \
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j 4
+finish

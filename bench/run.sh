@@ -14,6 +14,9 @@
 # configured with the release preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=testing/kit.sh
+. testing/kit.sh
+kit_begin bench
 
 sh scripts/install-deps.sh build valgrind hyperfine time xxd jq
 
@@ -34,10 +37,7 @@ gcc -O2 -Wall -Wextra -o "$resident" bench/resident.c
 export ROOTFS_BASE=examples/rootfs
 image=$ROOTFS_BASE/sys/bus/nvmem/devices/imx-ocotp0/nvmem
 
-if ! diff <("$tool") <(sh bench/od-identity.sh) >&2; then
-  echo "bench: bench/od-identity.sh and tarn-info print different reports" >&2
-  exit 1
-fi
+diff <("$tool") <(sh bench/od-identity.sh) >&2 || die "bench/od-identity.sh and tarn-info print different reports"
 
 # instructions COMMAND...: user-space instructions of the command and every
 # process it starts, as callgrind counts them; run under "${run_env[@]}".
@@ -46,10 +46,7 @@ instructions() {
   local count
   count=$("${run_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
     --trace-children=yes "$@" 2>&1 >/dev/null | awk '/Collected :/ { sum += $NF } END { print sum + 0 }')
-  if [ "$count" -eq 0 ]; then
-    echo "bench: callgrind counted nothing for: $*" >&2
-    exit 1
-  fi
+  [ "$count" -ne 0 ] || die "callgrind counted nothing for: $*"
   echo "$count"
 }
 
@@ -144,10 +141,7 @@ for l in "${!layouts[@]}"; do
     for ((k = 0; k < n; ++k)); do selectors+=("${field_words[k % 5]}"); done
     # Strings and pointers of the argument list, and the environment.
     bytes=$(($(printf '%s\n' "${selectors[@]}" | wc -c) + 8 * n + $(env | wc -c)))
-    if ((bytes > arg_max - 65536)); then
-      echo "bench: $n selectors exceed the kernel's argument limit ($arg_max bytes)" >&2
-      exit 1
-    fi
+    ((bytes <= arg_max - 65536)) || die "$n selectors exceed the kernel's argument limit ($arg_max bytes)"
     row+=("$(instructions "$tool" "${flags[@]}" "${selectors[@]}")")
   done
   per=()

@@ -13,8 +13,10 @@ here=$(cd -- "$here" && pwd) || exit 1
 script=$here/tarn-info
 main=${BASH_COMPLETION_MAIN:-/usr/share/bash-completion/bash_completion}
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-completion.XXXXXX") || exit 1
-trap 'rm -rf -- "$tmp"' EXIT
+# shellcheck source=testing/kit.sh
+. "$here/../testing/kit.sh"
+kit_begin completion
+tmp= && kit_tmpdir tmp
 : >"$tmp/fuses.bin"
 : >"$tmp/serial.bin"
 : >"$tmp/saved image.bin"
@@ -56,17 +58,13 @@ same_set()
     return 0
 }
 
-# run_cases MODE: prints one line per failure on stderr, then "PASSED FAILED".
+# run_cases MODE: one check per case.
 run_cases()
 {
-    local mode=$1 passed=0 failed=0 c line want got
+    local mode=$1 c line want got
     local -a words
-    if [[ $(complete -p tarn-info 2>/dev/null) == *'-F _tarn_info tarn-info' ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL [$mode]: tarn-info is not bound to _tarn_info" >&2
-    fi
+    check_contains "[$mode] tarn-info is bound to _tarn_info" '-F _tarn_info tarn-info' \
+        "$(complete -p tarn-info 2>/dev/null)"
     for c in "${cases[@]}"; do
         line=${c%%	*}
         want=${c#*	}
@@ -79,38 +77,31 @@ run_cases()
         COMPREPLY=()
         _tarn_info tarn-info "${words[COMP_CWORD]}" "${words[COMP_CWORD - 1]}"
         if same_set "$want"; then
-            passed=$((passed + 1))
+            pass "[$mode] '$line<TAB>'"
         else
-            failed=$((failed + 1))
             got=$(IFS='|'; echo "${COMPREPLY[*]}")
-            echo "FAIL [$mode]: '$line<TAB>': want '$want', got '$got'" >&2
+            fail "[$mode] '$line<TAB>'" "want '$want', got '$got'"
         fi
     done
-    echo "$passed $failed"
 }
 
-passed=0
-failed=0
 modes=(plain)
 [[ -r $main ]] && modes+=(bash-completion)
 for mode in "${modes[@]}"; do
-    counts=$(
+    # Each mode in a shell of its own, so the helpers of one do not help the
+    # other; the kit counts the checks made there too.
+    (
         if [[ $mode == bash-completion ]]; then
             # shellcheck source=/dev/null
             . "$main" >/dev/null 2>&1
         fi
         # shellcheck source-path=SCRIPTDIR source=tarn-info
-        . "$script" || exit 1
+        if ! . "$script"; then
+            fail "[$mode] $script can be sourced"
+            exit 0
+        fi
         run_cases "$mode"
     )
-    if [[ $counts =~ ^([0-9]+)\ ([0-9]+)$ ]]; then
-        passed=$((passed + BASH_REMATCH[1]))
-        failed=$((failed + BASH_REMATCH[2]))
-    else
-        failed=$((failed + 1))
-        echo "FAIL [$mode]: could not source $script" >&2
-    fi
 done
 [[ -r $main ]] || echo "completion: bash-completion not installed, checked without its helpers"
-echo "completion: $passed passed, $failed failed"
-((failed == 0))
+finish

@@ -9,11 +9,12 @@
 # Usage: fish_completion_test.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd) || exit 1
+# shellcheck source=testing/kit.sh
+. "$here/../testing/kit.sh"
+kit_begin fish_completion_test
 fish=${FISH:-fish}
-command -v "$fish" >/dev/null || { echo "fish_completion_test: no fish" >&2; exit 1; }
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-fish-completion.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
+command -v "$fish" >/dev/null || die "no fish"
+tmp= && kit_tmpdir tmp
 mkdir "$tmp/bin" "$tmp/work" "$tmp/work/images"
 # fish loads a command's completions only when the command is on PATH.
 printf '#!/bin/sh\n' >"$tmp/bin/tarn-info"
@@ -46,32 +47,19 @@ tarn-info --nvmem fuses.bin 	$fields
 tarn-info --nvmem fuses.bin --p	--plain"
 
 tab=$(printf '\t')
-passed=0
-failed=0
 while IFS="$tab" read -r line want; do
   want=$(printf '%s\n' "$want" | tr '|' '\n' | grep -v '^$' | sort)
   # The line reaches fish as an argument, never as fish code.
   # shellcheck disable=SC2016 # fish expands $argv
   got=$("$fish" --no-config -c 'set -g fish_complete_path $argv[1]; complete -C $argv[2]' \
     "$here" "$line" | cut -f1 | sort)
-  if [ "$got" = "$want" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf "FAIL: '%s<TAB>': want '%s', got '%s'\n" "$line" "$(printf '%s' "$want" | tr '\n' '|')" \
-      "$(printf '%s' "$got" | tr '\n' '|')" >&2
-  fi
+  check "'$line<TAB>'" "$want" "$got"
 done <<EOF_CASES
 $cases
 EOF_CASES
 # The package installs the file where Debian's fish looks by default.
 vendor=/usr/share/fish/vendor_completions.d
 # shellcheck disable=SC2016 # fish expands $argv
-if HOME=$tmp XDG_CONFIG_HOME=$tmp/config "$fish" -c 'contains -- $argv[1] $fish_complete_path' "$vendor"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  printf 'FAIL: %s is not in fish_complete_path\n' "$vendor" >&2
-fi
-printf 'fish completion: %s passed, %s failed\n' "$passed" "$failed"
-[ "$failed" -eq 0 ]
+check_run "$vendor is in fish_complete_path" \
+  env HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" "$fish" -c 'contains -- $argv[1] $fish_complete_path' "$vendor"
+finish

@@ -13,8 +13,10 @@ setopt no_unset
 zmodload zsh/zpty || exit 1
 
 here=${0:A:h}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-zsh-completion.XXXXXX") || exit 1
-trap 'rm -rf -- $tmp' EXIT
+# The kit is POSIX sh: its functions keep sh's rules when zsh runs them.
+emulate sh -c '. "$here/../testing/kit.sh"'
+kit_begin zsh_completion_test
+kit_tmpdir tmp
 mkdir $tmp/work $tmp/work/images
 : >$tmp/work/fuses.bin
 : >$tmp/work/serial.bin
@@ -79,25 +81,13 @@ complete() {
   grep -vx @@done $tmp/offered | sort -u
 }
 
-passed=0 failed=0
 for c in $cases; do
   line=${c%%$'\t'*}
   want=$(print -rl -- ${(s:|:)${c#*$'\t'}} | sort -u)
   got=$(complete $line)
-  if [[ $got == $want ]]; then
-    (( ++passed ))
-  else
-    (( ++failed ))
-    print -r -- "FAIL: '$line<TAB>': want '${want//$'\n'/|}', got '${got//$'\n'/|}'" >&2
-  fi
+  check "'$line<TAB>'" "$want" "$got"
 done
 # The package installs _tarn-info where Debian's zsh looks by default.
 vendor=/usr/share/zsh/vendor-completions
-if zsh -f -c '(( ${fpath[(Ie)$1]} ))' zsh $vendor; then
-  (( ++passed ))
-else
-  (( ++failed ))
-  print -r -- "FAIL: $vendor is not in zsh's fpath" >&2
-fi
-print -r -- "zsh completion: $passed passed, $failed failed"
-(( failed == 0 ))
+check_run "$vendor is in zsh's fpath" zsh -f -c '(( ${fpath[(Ie)$1]} ))' zsh $vendor
+finish

@@ -18,8 +18,16 @@
 set -uo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 1
-project_version=$(sh "$root/packaging/project_version.sh" "$root") || exit 1
-expected_report=$'cpu_id: 2a1f09c45d3b7e16\nreg_id: 000013a78e2f4c51\nhw_variant: 0258\nserial_num: 0020481163\nmac_addr: 00:04:9f:07:b2:e1\n'
+# shellcheck source=testing/kit.sh
+. "$root/testing/kit.sh"
+# shellcheck source=testing/arch.sh
+. "$root/testing/arch.sh"
+# shellcheck source=testing/fuse_banks.sh
+. "$root/testing/fuse_banks.sh"
+kit_begin deb_test
+fuse_banks_at "$root"
+project_version=$(sh "$root/packaging/project_version.sh" "$root") || die "no project version"
+expected_report=$(fuse_bank_report sample)$'\n'
 # Sorted as `sort` sorts in the C locale; the override only in packages of
 # the static binary.
 expected_files=(
@@ -64,34 +72,7 @@ if (($# == 0)); then
     exit 2
 fi
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-deb.XXXXXX") || exit 1
-trap 'rm -rf -- "$tmp"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL $package: $*" >&2
-    failures=$((failures + 1))
-}
-
-# What `file` says about a binary for each architecture, the emulator that
-# runs it and the emulator's library root for dynamically linked binaries.
-machine_of() {
-    case $1 in
-        amd64) echo 'ELF 64-bit LSB .*x86-64' ;;
-        arm64) echo 'ELF 64-bit LSB .*ARM aarch64' ;;
-        armhf) echo 'ELF 32-bit LSB .*ARM, EABI5' ;;
-    esac
-}
-launcher_of() {
-    local host
-    host=$(dpkg --print-architecture 2>/dev/null)
-    [[ $1 == "$host" ]] && return 0
-    case $1 in
-        amd64) echo "qemu-x86_64 -L /usr/x86_64-linux-gnu" ;;
-        arm64) echo "qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
-        armhf) echo "qemu-arm -L /usr/arm-linux-gnueabihf" ;;
-    esac
-}
+tmp= && kit_tmpdir tmp
 
 # Source packages and versions recorded on this machine, one a line: the
 # source of each installed package, and what each names in Built-Using.
@@ -130,7 +111,7 @@ check_control() {
     [[ $version == "$project_version" ]] || fail "Version '$version' is not the project version $project_version"
     [[ $(basename -- "$deb") == "tarn-info_${version}_${arch}.deb" ]] ||
         fail "file name does not match Version '$version' and Architecture '$arch'"
-    [[ -n $(machine_of "$arch") ]] || fail "unexpected Architecture '$arch'"
+    arch_set "$arch" || fail "unexpected Architecture '$arch'"
     [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "Section is not utils"
     [[ $(dpkg-deb -f "$deb" Maintainer) == *?' <'?*@?*'>' ]] || fail "Maintainer is not 'name <address>'"
     # A one-line summary, then at least one line of long description.
@@ -246,10 +227,11 @@ check_lintian() {
     sed -n 's/^/    /p' <<<"$report"
 }
 
-check_run() {
+check_binary() {
     local binary=$1 arch=$2 out err status
     local -a launcher
-    read -ra launcher <<<"$(launcher_of "$arch")"
+    arch_set "$arch"
+    read -ra launcher <<<"$arch_launcher"
     out=$(cd "$tmp" && ROOTFS_BASE=$root/examples/rootfs "${launcher[@]}" "$binary" 2>"$tmp/err"; echo "status $?")
     status=${out##*status }
     out=${out%status *}
@@ -267,7 +249,8 @@ check_docs() {
     local tree=$1 arch=$2 doc=$1/usr/share/doc/tarn-info file link line trimmed
     local fenced=no command="" expected="" out examples=0
     local -a launcher words
-    read -ra launcher <<<"$(launcher_of "$arch")"
+    arch_set "$arch"
+    read -ra launcher <<<"$arch_launcher"
     cmp -s -- "$doc/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" \
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
@@ -299,7 +282,9 @@ check_docs() {
 }
 
 for package in "$@"; do
-    before=$failures
+    kit_prefix="$(basename -- "$package"): "
+    kit_count
+    before=$kit_failed
     tree=$tmp/tree
     rm -rf -- "$tree"
     if ! dpkg-deb -x "$package" "$tree"; then
@@ -309,14 +294,16 @@ for package in "$@"; do
     arch=$(dpkg-deb -f "$package" Architecture)
     description=$(file -b -- "$tree/usr/bin/tarn-info")
     if [[ $description == *'statically linked'* ]]; then static=yes; else static=no; fi
-    [[ $description =~ $(machine_of "$arch") ]] ||
+    if ! arch_set "$arch" || ! [[ $description =~ $arch_machine ]]; then
         fail "binary is not for $arch: $description"
+    fi
     check_control "$package" "$arch" "$static"
     check_contents "$package" "$tree" "$static" "$(dpkg-deb -f "$package" Version)"
-    check_run "$tree/usr/bin/tarn-info" "$arch"
+    check_binary "$tree/usr/bin/tarn-info" "$arch"
     check_docs "$tree" "$arch"
     check_lintian "$package"
-    ((failures == before)) && echo "deb_test: $(basename -- "$package") ok ($arch, static: $static)"
+    kit_count
+    ((kit_failed > before)) || pass "ok ($arch, static: $static)"
 done
-((failures == 0)) || echo "deb_test: $failures failures" >&2
-((failures == 0))
+kit_prefix=
+finish

@@ -7,9 +7,10 @@
 set -u
 root=$1
 cmake=${2:-cmake}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-changelog.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+# shellcheck source=testing/kit.sh
+. "$root/testing/kit.sh"
+kit_begin debian_changelog_test
+tmp= && kit_tmpdir tmp
 
 # generate VERSION: CHANGELOG.md from standard input to $tmp/out.
 generate() {
@@ -19,18 +20,22 @@ generate() {
     "-DVERSION=$1" "-DMAINTAINER=Pat Doe <pat@example.org>" -DEPOCH=1709251199 \
     -P "$root/packaging/debian_changelog.cmake" >"$tmp/log" 2>&1
 }
-expect() {
-  if ! printf '%s\n' "$2" | cmp -s - "$tmp/out"; then
-    echo "FAIL: $1; got:" >&2
-    cat "$tmp/out" "$tmp/log" >&2 2>/dev/null
-    failures=$((failures + 1))
+# changelog_is NAME TEXT: the generator wrote TEXT and a line end, byte for byte.
+changelog_is() {
+  if printf '%s\n' "$2" | cmp -s - "$tmp/out"; then
+    pass "$1"
+  else
+    fail "$1" "got:" "$(cat "$tmp/out" "$tmp/log" 2>/dev/null)"
   fi
 }
-refuse() {
-  if [ -e "$tmp/out" ] || ! grep -q "$2" "$tmp/log"; then
-    echo "FAIL: $1 was not refused with '$2':" >&2
-    cat "$tmp/log" >&2
-    failures=$((failures + 1))
+# changelog_refused NAME MESSAGE: the generator wrote nothing and said MESSAGE. CMake
+# folds its messages at a width, where the folds fall depending on the
+# temporary folder's path: the words are compared with the lines joined.
+changelog_refused() {
+  if [ ! -e "$tmp/out" ] && tr -s ' \n' '  ' <"$tmp/log" | grep -q "$2"; then
+    pass "$1 is refused"
+  else
+    fail "$1 was not refused with '$2'" "$(cat "$tmp/log")"
   fi
 }
 
@@ -54,7 +59,7 @@ generate 0.2.0 <<'MD'
 ## [0.1.0] - 2023-03-01
 - First release.
 MD
-expect "unreleased and released entries" "tarn-info (0.2.0) UNRELEASED; urgency=medium
+changelog_is "unreleased and released entries" "tarn-info (0.2.0) UNRELEASED; urgency=medium
 
   * Added:
     - A long item that goes on and on, with \`code; spans\`, a link and an
@@ -80,7 +85,7 @@ generate 0.1.0 <<'MD'
 ## 0.1.0 - 2024-01-01
 - First release.
 MD
-expect "empty Unreleased section" "tarn-info (0.1.0) unstable; urgency=medium
+changelog_is "empty Unreleased section" "tarn-info (0.1.0) unstable; urgency=medium
 
   * First release.
 
@@ -90,7 +95,7 @@ generate 0.2.0 <<'MD'
 ## 0.1.0 - 2024-01-01
 - First release.
 MD
-refuse "a newest entry older than the project version" "the newest entry is 0.1.0"
+changelog_refused "a newest entry older than the project version" "the newest entry is 0.1.0"
 
 generate 0.1.0 <<'MD'
 ## Unreleased
@@ -99,13 +104,12 @@ generate 0.1.0 <<'MD'
 ## 0.1.0 - 2024-01-01
 - First release.
 MD
-refuse "changes under Unreleased for a released version" "version 0.1.0 appears twice"
+changelog_refused "changes under Unreleased for a released version" "version 0.1.0 appears twice"
 
 generate 0.1.0 <<'MD'
 ## Version one
 - First release.
 MD
-refuse "a heading without version and date" "neither 'Unreleased'"
+changelog_refused "a heading without version and date" "neither 'Unreleased'"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "debian_changelog_test: ok"
+finish

@@ -21,21 +21,18 @@
 # Needs cmake, ninja, make, gzip, file, g++ and the cross g++, qemu-user.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=testing/kit.sh
+. "$root/testing/kit.sh"
+# shellcheck source=testing/arch.sh
+. "$root/testing/arch.sh"
+# shellcheck source=testing/fuse_banks.sh
+. "$root/testing/fuse_banks.sh"
+kit_begin distro_build_test
+fuse_banks_at "$root"
 version=$(sh "$root/packaging/project_version.sh" "$root")
 styles=${*:-yocto buildroot}
-expected_report='cpu_id: 2a1f09c45d3b7e16
-reg_id: 000013a78e2f4c51
-hw_variant: 0258
-serial_num: 0020481163
-mac_addr: 00:04:9f:07:b2:e1'
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-distro.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-  echo "FAIL $style-$arch: $*" >&2
-  failures=$((failures + 1))
-}
+expected_report=$(fuse_bank_report sample)
+tmp= && kit_tmpdir tmp
 
 # The sources as a recipe unpacks them: the working tree, without history or
 # build folders.
@@ -44,15 +41,6 @@ mkdir -p "$src"
 # shellcheck disable=SC2016 # the inner sh expands them
 (cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 sh -c '
   for f; do [ -e "$f" ] && printf "%s\n" "$f"; done' sh | tar -cf - -T -) | tar -xf - -C "$src"
-
-# arch -> triplet, CMake processor, file(1) pattern, emulator.
-set_arch() {
-  case $1 in
-    amd64) triplet=x86_64-linux-gnu processor=x86_64 machine='ELF 64-bit LSB .*x86-64' qemu= ;;
-    arm64) triplet=aarch64-linux-gnu processor=aarch64 machine='ELF 64-bit LSB .*ARM aarch64' qemu=qemu-aarch64 ;;
-    armhf) triplet=arm-linux-gnueabihf processor=arm machine='ELF 32-bit LSB .*ARM, EABI5' qemu=qemu-arm ;;
-  esac
-}
 
 # A staged target sysroot for cross builds: usr/include and usr/lib of the
 # target, and the cross folder itself, which libc.so's linker script names.
@@ -200,31 +188,35 @@ check_image() {
     cmp -s "$image/usr/share/$file" "$root/completion/${file##*/}" ||
       fail "usr/share/$file differs from completion/${file##*/}"
   done
-  if [ -n "$qemu" ]; then
-    out=$(ROOTFS_BASE=$root/examples/rootfs "$qemu" -L "/usr/$triplet" "$image/usr/bin/tarn-info" 2>&1) || fail "exit status $? on the sample: $out"
-  else
-    out=$(ROOTFS_BASE=$root/examples/rootfs "$image/usr/bin/tarn-info" 2>&1) || fail "exit status $? on the sample: $out"
-  fi
+  # shellcheck disable=SC2086 # the emulator and its options, if any
+  out=$(ROOTFS_BASE=$root/examples/rootfs $arch_launcher "$image/usr/bin/tarn-info" 2>&1) ||
+    fail "exit status $? on the sample: $out"
   [ "$out" = "$expected_report" ] || fail "report on the sample differs: $out"
 }
 
 for style in $styles; do
   for arch in amd64 arm64 armhf; do
-    set_arch "$arch"
+    arch_set "$arch"
+    triplet=$arch_triplet processor=$arch_processor machine=$arch_machine
+    kit_prefix="$style-$arch: "
+    kit_count
+    failures_before=$kit_failed
     work=$tmp/$style-$arch
     mkdir -p "$work/build"
     [ "$arch" = amd64 ] || stage_sysroot
     stage_hosttools
     "${style}_toolchain" >"$work/toolchain.cmake"
-    echo "--- $style-$arch"
+    phase "$style-$arch"
     if (cd "$work/build" && "build_$style") >"$work/log" 2>&1; then
       check_image
     else
       tail -n 40 "$work/log" >&2
       fail "configure, build or install failed"
     fi
-    [ "$failures" -gt 0 ] || echo "$style-$arch: installed $(cd "$work/image" && find . -type f | sort | tr '\n' ' ')"
+    kit_count
+    [ "$kit_failed" -gt "$failures_before" ] ||
+      pass "installed $(cd "$work/image" && find . -type f | sort | tr '\n' ' ')"
   done
 done
-[ "$failures" -eq 0 ] || { echo "distro_build_test: $failures failures" >&2; exit 1; }
-echo "distro_build_test: ok"
+kit_prefix=
+finish

@@ -9,14 +9,11 @@
 # Usage: recipes_test.sh [SOURCE_DIR]
 set -u
 root=${1:-$(dirname "$0")/..}
-version=$(sh "$root/packaging/project_version.sh" "$root") || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-recipes.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=testing/kit.sh
+. "$root/testing/kit.sh"
+kit_begin recipes_test
+version=$(sh "$root/packaging/project_version.sh" "$root") || die "no project version"
+tmp= && kit_tmpdir tmp
 
 # Prints the licence identifiers in a licence expression, one a line, sorted:
 # the words that are neither operators nor parenthesised remarks.
@@ -24,7 +21,7 @@ licence_ids() {
   echo "$1" | sed 's/([^)]*)//g' | tr '&|,' '   ' | tr -s ' ' '\n' | grep -v -x -e '' -e and -e or | sort -u
 }
 # The licences of what the tree installs, by their SPDX identifiers.
-sh "$root/packaging/product_licences.sh" "$root" >"$tmp/tree-licences" || exit 1
+sh "$root/packaging/product_licences.sh" "$root" >"$tmp/tree-licences" || die "packaging/product_licences.sh failed"
 
 # --- Yocto ---
 : >"$tmp/bb-files"
@@ -77,6 +74,10 @@ if [ -f "$bb" ]; then
   esac
 fi
 
+kit_count
+[ "$kit_failed" -gt 0 ] || pass "the Yocto recipe: version $version, licences, their checksums, its variables"
+failures_before=$kit_failed
+
 # --- Buildroot ---
 br=$root/packaging/buildroot/tarn-info
 mk_value() {
@@ -127,5 +128,7 @@ fi
 grep -q '^[[:space:]]*depends on BR2_INSTALL_LIBSTDCPP' "$br/Config.in" ||
   fail "Config.in does not depend on BR2_INSTALL_LIBSTDCPP"
 
-[ "$failures" -eq 0 ] || { echo "recipes_test: $failures failures" >&2; exit 1; }
-echo "recipes_test: both recipes agree with version $version and the licence files"
+kit_count
+[ "$kit_failed" -gt "$failures_before" ] ||
+  pass "the Buildroot package: version $version, the licence files and their hashes, Config.in"
+finish

@@ -14,8 +14,10 @@ if [[ -z ${SOURCE_DATE_EPOCH-} ]] && epoch=$(git -C "$root" log -1 --format=%ct 
     export SOURCE_DATE_EPOCH=$epoch
 fi
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-repro.XXXXXX")
-trap 'rm -rf -- "$tmp"' EXIT
+# shellcheck source=testing/kit.sh
+. "$root/testing/kit.sh"
+kit_begin reproducible_check
+tmp= && kit_tmpdir tmp
 
 copy_tree() {
     local dest=$1
@@ -52,24 +54,20 @@ copy_tree "$second"
 build "$first" 022 UTC C 1
 build "$second" 002 Pacific/Auckland C.UTF-8 "$(nproc)"
 
-differ=0
+# compare WHAT A B: the two files are the same bytes.
 compare() {
-    local what=$1 a=$2 b=$3 sum_a sum_b
-    sum_a=$(sha256sum <"$a" | cut -d' ' -f1)
-    sum_b=$(sha256sum <"$b" | cut -d' ' -f1)
-    if [[ $sum_a == "$sum_b" ]]; then
-        echo "reproducible: $what $sum_a"
-    else
-        echo "NOT reproducible: $what $sum_a vs $sum_b" >&2
-        differ=1
-    fi
+    local what=$1 sum_a sum_b
+    sum_a=$(sha256sum <"$2" | cut -d' ' -f1)
+    sum_b=$(sha256sum <"$3" | cut -d' ' -f1)
+    check "reproducible: $what $sum_a" "$sum_a" "$sum_b"
 }
 deb=$(cd "$first/build/release" && echo tarn-info_*.deb)
 compare "usr/bin/tarn-info" "$first/stage/usr/bin/tarn-info" "$second/stage/usr/bin/tarn-info"
 compare "build/release/tarn-info/tarn-info (unstripped)" \
     "$first/build/release/tarn-info/tarn-info" "$second/build/release/tarn-info/tarn-info"
 compare "$deb" "$first/build/release/$deb" "$second/build/release/$deb"
-if ((differ)) && command -v diffoscope >/dev/null; then
+kit_count
+if ((kit_failed)) && command -v diffoscope >/dev/null; then
     diffoscope "$first/build/release/$deb" "$second/build/release/$deb" >&2 || true
 fi
-exit "$differ"
+finish

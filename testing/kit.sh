@@ -16,25 +16,34 @@
 #   check_lacks NAME NEEDLE HAYSTACK      NEEDLE does not occur in HAYSTACK
 #   check_run NAME CMD...                 CMD exits 0
 #   check_status NAME STATUS CMD...       CMD exits with STATUS
+#   check_shown NAME CMD...   CMD exits 0; its output is shown as it runs
 #   kit_cleanup CMD...        runs CMD on exit, last registered first
 #   kit_tmpdir VAR            a mktemp -d folder in VAR, removed on exit
+#   kit_prefix                a variable: when set, put before every check's
+#                             name (say, the package or target a loop is on)
 #   kit_quote WORD...         sets kit_quoted to the words quoted for eval
 #                             or for a command string another shell runs
 #   die MESSAGE               the message on stderr, exit 1
+#   kit_count                 sets kit_passed and kit_failed to the counts
+#                             so far (for a summary check over a group)
 #   finish                    prints "N passed, N failed"; returns 1 if any
 #                             check failed or none ran (call it last)
 #
 # check_run and check_status keep the command's output (stdout and stderr)
-# and show its last lines only when the check fails. CMD runs in the current
-# shell, so it may be a shell function.
+# and show its last kit_output_lines lines (40 unless the script sets it)
+# only when the check fails. CMD runs in the current shell, so it may be a
+# shell function.
+#
+# ShellCheck cannot tell that kit_tmpdir assigns VAR: write `dir= && kit_tmpdir dir`.
 #
 # Results are counted in a file, not in variables, so a check made in a
 # subshell or a pipeline counts too.
 #
 # Clean-up: register it with kit_cleanup (or kit_tmpdir), never with trap.
 # The kit owns the EXIT INT TERM HUP traps: kit_begin refuses to start when
-# one of them is already set, and finish fails when one was replaced
-# afterwards, since the registered clean-ups would then not run. Clean-ups
+# one of them is already set (a signal ignored with trap '' stays ignored),
+# and finish fails when one was replaced afterwards, since the registered
+# clean-ups would then not run. Clean-ups
 # run once, last registered first, on a normal exit, `exit N`, die, a
 # failure under `set -e`, and INT, TERM or HUP; after a signal the script
 # ends by that same signal, so its caller sees it. A clean-up registered in a
@@ -59,12 +68,22 @@ kit_begin() {
   kit_cleaned=
   kit_state=$(mktemp -d "${TMPDIR:-/tmp}/kit.XXXXXX") || die "cannot make a temporary folder"
   : >"$kit_state/results"
-  # The kit's traps replace whatever was set, so a trap already set is an
-  # error to be told, not something to drop without a word.
+  # The kit's traps would replace whatever was set, so a trap already set
+  # is an error to be told, not something to drop without a word. A signal
+  # ignored (trap '' SIG: by the caller, or from the start, as a background
+  # job's SIGINT is, which a script cannot trap anyway) stays ignored.
   trap >"$kit_state/traps"
+  kit_ignored=
   while IFS= read -r kit_line; do
+    kit_signal=${kit_line##* }
+    kit_signal=${kit_signal#SIG}
+    case $kit_signal in
+      EXIT | INT | TERM | HUP) ;;
+      *) continue ;;
+    esac
     case $kit_line in
-      *" EXIT" | *" INT" | *" TERM" | *" HUP" | *" SIGINT" | *" SIGTERM" | *" SIGHUP")
+      "trap -- '' "*) kit_ignored="$kit_ignored $kit_signal" ;;
+      *)
         rm -rf -- "$kit_state"
         die "a trap is already set ($kit_line): register clean-ups with kit_cleanup after kit_begin instead"
         ;;
@@ -72,9 +91,11 @@ kit_begin() {
   done <"$kit_state/traps"
   kit_begun=1
   trap 'kit_on_exit' EXIT
-  trap 'kit_on_signal INT 2' INT
-  trap 'kit_on_signal TERM 15' TERM
-  trap 'kit_on_signal HUP 1' HUP
+  case " $kit_ignored " in *" INT "*) ;; *) trap 'kit_on_signal INT 2' INT ;; esac
+  case " $kit_ignored " in *" TERM "*) ;; *) trap 'kit_on_signal TERM 15' TERM ;; esac
+  case " $kit_ignored " in *" HUP "*) ;; *) trap 'kit_on_signal HUP 1' HUP ;; esac
+  # What finish compares the traps with.
+  trap >"$kit_state/traps.begin"
 }
 
 kit_require_begun() {
@@ -169,7 +190,7 @@ phase() {
 
 pass() {
   kit_require_begun pass
-  printf 'ok - %s\n' "$1"
+  printf 'ok - %s%s\n' "${kit_prefix-}" "$1"
   printf 'ok\n' >>"$kit_state/results"
 }
 
@@ -196,7 +217,7 @@ kit_print_indented() {
 # fail NAME [DETAIL...]
 fail() {
   kit_require_begun fail
-  printf 'FAIL - %s\n' "$1"
+  printf 'FAIL - %s%s\n' "${kit_prefix-}" "$1"
   shift
   for kit_detail in "$@"; do
     kit_print_indented '    ' "$kit_detail"
@@ -256,10 +277,10 @@ kit_fail_command() {
   kit_got=$kit_status
   shift 2
   kit_quote "$@"
-  kit_tail=$(tail -n 40 "$kit_state/output")
+  kit_tail=$(tail -n "${kit_output_lines:-40}" "$kit_state/output")
   fail "$kit_name_of_check" "command: $kit_quoted" "expected exit status $kit_want, got $kit_got"
   if [ -n "$kit_tail" ]; then
-    kit_print_indented '    ' "output (last 40 lines):"
+    kit_print_indented '    ' "output (its last ${kit_output_lines:-40} lines at most):"
     kit_print_indented '      ' "$kit_tail"
   fi
 }
@@ -289,22 +310,23 @@ check_status() {
   fi
 }
 
-# finish: the closing line; fails when a check failed, when none ran, or when
-# the kit's traps were replaced (the clean-ups would not run).
-finish() {
-  kit_require_begun finish
-  trap >"$kit_state/traps"
-  kit_traps=0
-  while IFS= read -r kit_line; do
-    case $kit_line in
-      *kit_on_exit*EXIT | *kit_on_signal*INT | *kit_on_signal*TERM | *kit_on_signal*HUP) kit_traps=$((kit_traps + 1)) ;;
-    esac
-  done <"$kit_state/traps"
-  if [ "$kit_traps" -ne 4 ]; then
-    fail "the kit's EXIT INT TERM HUP traps are in place" \
-      "a trap was replaced after kit_begin, so kit_cleanup's clean-ups would not run:" \
-      "register clean-ups with kit_cleanup instead"
+# check_shown NAME CMD...: for long steps (builds, test suites) whose own
+# output belongs in the log whatever happens.
+check_shown() {
+  kit_require_begun check_shown
+  kit_check_name=$1
+  shift
+  if "$@"; then
+    pass "$kit_check_name"
+  else
+    kit_status=$?
+    kit_quote "$@"
+    fail "$kit_check_name" "command: $kit_quoted" "expected exit status 0, got $kit_status"
   fi
+}
+
+kit_count() {
+  kit_require_begun kit_count
   kit_passed=0
   kit_failed=0
   while IFS= read -r kit_line; do
@@ -313,6 +335,19 @@ finish() {
       *) kit_failed=$((kit_failed + 1)) ;;
     esac
   done <"$kit_state/results"
+}
+
+# finish: the closing line; fails when a check failed, when none ran, or when
+# the kit's traps were replaced (the clean-ups would not run).
+finish() {
+  kit_require_begun finish
+  trap >"$kit_state/traps"
+  if ! cmp -s "$kit_state/traps" "$kit_state/traps.begin"; then
+    fail "the kit's EXIT INT TERM HUP traps are in place" \
+      "a trap was replaced after kit_begin, so kit_cleanup's clean-ups would not run:" \
+      "register clean-ups with kit_cleanup instead" "the traps now:" "$(cat "$kit_state/traps")"
+  fi
+  kit_count
   if [ "$kit_passed" -eq 0 ] && [ "$kit_failed" -eq 0 ]; then
     fail "at least one check ran"
     kit_failed=1

@@ -13,8 +13,7 @@ shell="$*"
 # shellcheck source=testing/kit.sh
 . "$kit"
 kit_begin kit_test
-kit_tmpdir work
-# shellcheck disable=SC2154 # kit_tmpdir set it
+work= && kit_tmpdir work
 log=$work/log
 
 # child NAME: the script on standard input, after a header that sources the
@@ -53,8 +52,15 @@ check_run r-yes true
 check_run r-no sh -c 'echo said this; exit 3'
 check_status s-yes 3 sh -c 'exit 3'
 check_status s-no 4 sh -c 'exit 3'
+check_shown sh-yes sh -c 'echo shown'
+check_shown sh-no sh -c 'echo shown too; exit 2'
 ( check in-subshell x y )
+kit_count
+printf '%s %s\n' "$kit_passed" "$kit_failed"
 printf 'a\nb\n' | while read -r l; do check "piped $l" a "$l"; done
+kit_prefix="for x: "
+pass prefixed
+kit_prefix=
 finish
 EOF
 expected_mixed="ok - p1
@@ -84,24 +90,32 @@ ok - r-yes
 FAIL - r-no
     command: 'sh' '-c' 'echo said this; exit 3'
     expected exit status 0, got 3
-    output (last 40 lines):
+    output (its last 40 lines at most):
       said this
 ok - s-yes
 FAIL - s-no
     command: 'sh' '-c' 'exit 3'
     expected exit status 4, got 3
+shown
+ok - sh-yes
+shown too
+FAIL - sh-no
+    command: 'sh' '-c' 'echo shown too; exit 2'
+    expected exit status 0, got 2
 FAIL - in-subshell
     expected:
       x
     got:
       y
+7 8
 ok - piped a
 FAIL - piped b
     expected:
       a
     got:
       b
-7 passed, 8 failed"
+ok - for x: prefixed
+9 passed, 9 failed"
 run_child mixed
 # The rest of this file judges with the kit's own checks, so first compare
 # one script's whole output by hand: a kit whose checks always pass stops here.
@@ -243,6 +257,21 @@ EOF
   check "$sig trap replaced after kit_begin: finish fails" 1 "$status"
   check_contains "$sig trap replaced after kit_begin: told" "FAIL - the kit's EXIT INT TERM HUP traps are in place" "$out"
 done
+
+# Signals ignored before the script starts (a background job's SIGINT) or
+# by the caller stay ignored: neither is a trap lost.
+child ignored <<'EOF'
+trap '' HUP
+kit_begin ignored
+pass a
+finish
+EOF
+status=0
+# shellcheck disable=SC2086
+/usr/bin/env --ignore-signal=INT $shell "$work/ignored.sh" >"$work/ignored.out" 2>&1 || status=$?
+check "SIGINT ignored from the start, SIGHUP by the caller: the script runs and passes" \
+  "0|ok - a
+1 passed, 0 failed" "$status|$(cat "$work/ignored.out")"
 
 phase "the names the kit sets"
 child names <<'EOF'

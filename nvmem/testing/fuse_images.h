@@ -1,25 +1,28 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
 // Fuse images for the C++ tests of every folder, each with the five values
-// it decodes to, and image B's whole report in every layout, which the
-// report, command and end-to-end tests share. The other images' reports are
-// written out with the end-to-end tests, the only ones that print them.
+// it decodes to: the banks of testing/fuse-banks.txt (bytes and values, in
+// the header made from that table), under the names the tests use; and image
+// B's whole report in every layout, which the report, command and end-to-end
+// tests share. The other images' reports are written out with the end-to-end
+// tests, the only ones that print them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "fuse_banks.h"
 #include "nvmem/fuse_image.h"
 
 namespace tarn::testing {
 
-// Every byte equal to its offset.
-inline FuseImage image_a() {
+inline FuseImage image_of(const banks::Bank& bank) {
   FuseImage image{};
-  for (std::size_t i = 0; i < kFuseImageSize; ++i) image.bytes[i] = static_cast<std::uint8_t>(i);
+  std::copy(bank.bytes.begin(), bank.bytes.end(), image.bytes.begin());
   return image;
 }
 
@@ -27,40 +30,32 @@ inline void put(FuseImage& image, std::size_t offset, std::initializer_list<std:
   for (const std::uint8_t byte : bytes) image.bytes[offset++] = byte;
 }
 
-// All zero but for a typical set of identity fields.
-inline FuseImage image_b() {
-  FuseImage image{};
-  put(image, 0x04, {0x01, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12});
-  put(image, 0x88, {0x56, 0x34, 0x12, 0x00, 0x9A, 0x78, 0xFF, 0xFF});
-  put(image, 0x98, {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
-  put(image, 0xA0, {0x39, 0x30, 0x00, 0x00});
-  put(image, 0xA6, {0x07, 0x00});
-  return image;
-}
+// Every byte equal to its offset (bank "counting").
+inline FuseImage image_a() { return image_of(banks::kCounting); }
 
-// A bank with every fuse burnt: every byte 0xFF.
-inline FuseImage image_all_burnt() {
-  FuseImage image{};
-  image.bytes.fill(0xFF);
-  return image;
-}
+// All zero but for a typical set of identity fields (bank "typical").
+inline FuseImage image_b() { return image_of(banks::kTypical); }
 
-// A bank with no fuse burnt: every byte zero.
-inline FuseImage image_unburnt() { return FuseImage{}; }
+// A bank with every fuse burnt: every byte 0xFF (bank "all-burnt").
+inline FuseImage image_all_burnt() { return image_of(banks::kAllBurnt); }
+
+// A bank with no fuse burnt: every byte zero (bank "unburnt").
+inline FuseImage image_unburnt() { return image_of(banks::kUnburnt); }
 
 // The five values of one image, in the default field order.
 struct FieldValues {
   std::string cpu_id, reg_id, hw_variant, serial_num, mac_addr;
 };
 
-inline const FieldValues kValuesA = {"070605040b0a0908", "9b9a99989f9e9d9c", "42918", "2745344416",
-                                     "8b:8a:89:88:8d:8c"};
-inline const FieldValues kValuesB = {"0000000112345678", "00000000ffffffff", "0007", "0000012345",
-                                     "00:12:34:56:78:9a"};
-inline const FieldValues kValuesAllBurnt = {"ffffffffffffffff", "ffffffffffffffff", "65535",
-                                            "4294967295", "ff:ff:ff:ff:ff:ff"};
-inline const FieldValues kValuesUnburnt = {"0000000000000000", "0000000000000000", "0000",
-                                           "0000000000", "00:00:00:00:00:00"};
+inline FieldValues values_of(const banks::Bank& bank) {
+  return {std::string(bank.cpu_id), std::string(bank.reg_id), std::string(bank.hw_variant),
+          std::string(bank.serial_num), std::string(bank.mac_addr)};
+}
+
+inline const FieldValues kValuesA = values_of(banks::kCounting);
+inline const FieldValues kValuesB = values_of(banks::kTypical);
+inline const FieldValues kValuesAllBurnt = values_of(banks::kAllBurnt);
+inline const FieldValues kValuesUnburnt = values_of(banks::kUnburnt);
 
 // Image B's report as the tool prints it, final line end included.
 inline const std::string kImageBText =

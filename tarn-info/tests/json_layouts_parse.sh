@@ -9,32 +9,38 @@ set -eu
 tool=$1
 source_dir=$2
 shift 2
+# shellcheck source=testing/kit.sh
+. "$source_dir/testing/kit.sh"
+# shellcheck source=testing/fuse_banks.sh
+. "$source_dir/testing/fuse_banks.sh"
+kit_begin json_layouts_parse
+fuse_banks_at "$source_dir"
 rootfs="$source_dir/examples/rootfs"
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+work= && kit_tmpdir work
+out=$work/out
+# The sample's values, from the table of fuse banks.
+sample=$(fuse_bank_values sample | tr '\n' ' ')
 
-# check SHAPE EXPECTED_KEYS ARGUMENTS...: SHAPE is object or array;
+# parses NAME SHAPE EXPECTED_KEYS ARGUMENTS...: SHAPE is object or array;
 # EXPECTED_KEYS the comma-separated field names in report order.
-check() {
-  shape=$1
-  keys=$2
-  shift 2
-  if ! ROOTFS_BASE="$rootfs" "$@" >"$out"; then
-    echo "json_layouts_parse: '$*' failed" >&2
-    return 1
+parses() {
+  name=$1
+  shape=$2
+  keys=$3
+  shift 3
+  if ! ROOTFS_BASE="$rootfs" "$@" >"$out" 2>"$work/err"; then
+    fail "$name: '$*' failed" "$(cat "$work/err")"
+    return 0
   fi
-  if ! python3 - "$shape" "$keys" "$out" <<'PYTHON'
+  # shellcheck disable=SC2086 # the five values, one argument each
+  check_run "$name: '$*' parses as the $shape of $keys" python3 - "$shape" "$keys" "$out" $sample <<'PYTHON'
 import json
 import sys
 
 shape, keys, path = sys.argv[1], sys.argv[2].split(","), sys.argv[3]
-sample = {
-    "cpu_id": "2a1f09c45d3b7e16",
-    "reg_id": "000013a78e2f4c51",
-    "hw_variant": "0258",
-    "serial_num": "0020481163",
-    "mac_addr": "00:04:9f:07:b2:e1",
-}
+names = ["cpu_id", "reg_id", "hw_variant", "serial_num", "mac_addr"]
+sample = dict(zip(names, sys.argv[4:]))
+assert len(sample) == 5, f"five sample values, not {sys.argv[4:]!r}"
 with open(path, encoding="utf-8") as f:
     # Each object as its raw list of pairs, so a repeated key is seen twice.
     data = json.load(f, object_pairs_hook=lambda pairs: pairs)
@@ -48,15 +54,10 @@ else:
 assert all(isinstance(v, str) for v in values), f"not all strings: {values!r}"
 assert values == [sample[k] for k in keys], f"values {values!r}"
 PYTHON
-  then
-    echo "json_layouts_parse: '$*' printed:" >&2
-    cat "$out" >&2
-    return 1
-  fi
 }
 
 all=cpu_id,reg_id,hw_variant,serial_num,mac_addr
-check object "$all" "$@" "$tool" --json
-check array "$all" "$@" "$tool" --json --plain
-check object cpu_id,cpu_id "$@" "$tool" cpu_id cpu_id --json
-echo "json_layouts_parse: 3 layouts parse"
+parses "object" object "$all" "$@" "$tool" --json
+parses "array" array "$all" "$@" "$tool" --json --plain
+parses "a repeated field" object cpu_id,cpu_id "$@" "$tool" cpu_id cpu_id --json
+finish

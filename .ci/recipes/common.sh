@@ -1,0 +1,155 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154 # shares its variables with the files that source it
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# What the Buildroot and the bitbake runs of .ci/recipes.sh share: the host's
+# tools, the snapshots unpacked into the cache, the sources as a release
+# carries them and the local git site both fetch from, the tree's own
+# installations (the reference for the file lists), and the jobs that run
+# side by side. Sourced after the kit's kit_begin; sets root, cache, work,
+# src, version, repo and srcrev.
+
+# Buildroot's host tools, check-package's, and oe-core's host tools.
+recipes_host() {
+  sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+    git make rsync bc cpio unzip wget file patch perl bzip2 xz-utils patchelf pkgconf \
+    python3-magic flake8 \
+    python3 gawk diffstat chrpath lz4 zstd rpcsvc-proto locales
+  # oe-core's host check wants an en_US.UTF-8 locale.
+  if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
+    sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+  # Buildroot and bitbake want the system's tools, not those of a user's
+  # Python or tool manager earlier in PATH.
+  export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+  export LC_ALL=C.UTF-8
+  cache=$root/build/recipes
+  mkdir -p "$cache"
+  # Buildroot asks git for its own version; its snapshot has no history, and
+  # git must not find the checkout's above it.
+  export GIT_CEILING_DIRECTORIES=$cache
+}
+
+# recipes_unpack SNAPSHOTS: the snapshots, checked, unpacked once into the
+# cache.
+recipes_unpack() {
+  (cd "$1" && sha256sum --quiet -c SHA256SUMS)
+  local sum file name
+  while read -r sum file; do
+    name=${file%.tar.xz}
+    if [[ ! -f $cache/$name/.unpacked-$sum ]]; then
+      rm -rf "${cache:?}/$name"
+      mkdir -p "$cache/$name"
+      tar -xJf "$1/$file" -C "$cache/$name" --strip-components=1
+      touch "$cache/$name/.unpacked-$sum"
+    fi
+  done <"$1/SHA256SUMS"
+  work=$cache/run
+  rm -rf "$work"
+  mkdir -p "$work"
+}
+
+# The sources as a release carries them: the working tree without history
+# or build folders; and the project's repository as both build systems fetch
+# it: branch main, the release tag. The commit's date is that of the tree's
+# last commit, so the archive Buildroot makes of it is the same on every run
+# of one commit.
+recipes_sources() {
+  src=$work/src
+  mkdir -p "$src"
+  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+    [[ -e $f ]] && printf '%s\0' "$f"
+  done | tar --null -cf - -T - | tar -xf - -C "$src"
+  version=$(sh packaging/project_version.sh "$root")
+  repo=$work/tarn-info.git
+  (
+    cd "$src"
+    export GIT_AUTHOR_NAME=CI GIT_AUTHOR_EMAIL=ci@example.org GIT_COMMITTER_NAME=CI GIT_COMMITTER_EMAIL=ci@example.org
+    GIT_AUTHOR_DATE=$(git -C "$root" log -1 --format=%cI 2>/dev/null || printf '2026-01-01T00:00:00Z')
+    export GIT_AUTHOR_DATE GIT_COMMITTER_DATE=$GIT_AUTHOR_DATE
+    git init -q -b main .
+    git add -A
+    git commit -q -m "tarn-info $version"
+    git tag "$version"
+    git clone -q --bare . "$repo"
+    rm -rf .git
+  )
+  srcrev=$(git -C "$repo" rev-parse "$version^{commit}")
+}
+
+# The tree's own installation, the reference for the file lists: installed
+# three times from one native build: with every part (what a system with
+# systemd gets), without the units, without the integrations.
+native_install() {
+  local build=$work/native
+  cmake -S "$src" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  cmake --build "$build"
+  local variant options
+  for variant in full no-units plain; do
+    case $variant in
+      full) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON) ;;
+      no-units) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF) ;;
+      plain) options=(-DTARN_INTEGRATIONS=OFF) ;;
+    esac
+    cmake "${options[@]}" "$build" >/dev/null
+    DESTDIR=$build/$variant cmake --install "$build" >/dev/null
+    (cd "$build/$variant" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installs-$variant.txt"
+  done
+}
+
+# The reference itself: the tree installs units, and the options leave out
+# what they say.
+native_installs_differ() {
+  local units
+  units=$(grep -c '^usr/lib/systemd/system/.*\.service$' "$work/installs-full.txt" || true)
+  ((units > 0)) && ! grep -q '^usr/lib/systemd/' "$work/installs-no-units.txt" &&
+    ! grep -q '^usr/lib/tarn-info/' "$work/installs-plain.txt"
+}
+
+# start_job NAME CMD...: CMD in the background, in a process group of its
+# own so that stop_jobs ends it with everything it started; its output in
+# $work/NAME.log, $work/NAME.done when it succeeded.
+declare -A job_pid
+start_job() {
+  local name=$1
+  shift
+  set -m
+  (
+    set -e
+    "$@"
+    printf '%s\n' "$(($(date +%s) - kit_started))" >"$work/$name.done"
+  ) >"$work/$name.log" 2>&1 &
+  job_pid[$name]=$!
+  set +m
+}
+
+# stop_jobs: ends the jobs still running (a clean-up: on an interrupt or a
+# failure of the script itself).
+stop_jobs() {
+  local name
+  for name in "${!job_pid[@]}"; do
+    kill -TERM -- "-${job_pid[$name]}" 2>/dev/null || :
+  done
+}
+
+# wait_job NAME: waits for it; a failure is a failed check with its log's end.
+wait_job() {
+  if wait "${job_pid[$1]}"; then
+    pass "$1: the job ran (done at $(cat "$work/$1.done") s)"
+  else
+    fail "$1: the job failed; the end of its log:" "$(tail -n 40 "$work/$1.log")"
+  fi
+  unset "job_pid[$1]"
+}
+
+# check_job NAME CMD...: the checks of a job that ran, as one check; what
+# the job and CMD found is shown either way.
+check_job() {
+  local name=$1 status=0
+  shift
+  [[ -e $work/$name.done ]] || return 0
+  "$@" >"$work/$name/check.log" 2>&1 || status=$?
+  sed 's/^/  /' "$work/$name/result" "$work/$name/check.log" 2>/dev/null || true
+  check "$name: what it built is what the tree says (exit status of its checks)" 0 "$status"
+}
