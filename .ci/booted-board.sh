@@ -199,9 +199,7 @@ for line in "${boots[@]}"; do
     fail "$name: the board answers over ssh" "QEMU: $(cat "$dir/qemu.log")" \
       "the end of the console:" "$(tail -n 40 "$dir/serial.log" | tr -d '\r')"
   fi
-  # The board's own shutdown, so that the card is clean for the next boot.
-  qemu_ssh systemctl poweroff 2>/dev/null || true
-  timeout 120 tail --pid="$qemu_pid" -f /dev/null || true
+  # The root is read-only, so stopping QEMU leaves the card as it was.
   qemu_stop "$qemu_pid"
   if grep -q '^FAIL - ' "$dir/checks.log" 2>/dev/null; then
     echo "--- $name: the end of the console"
@@ -210,18 +208,25 @@ for line in "${boots[@]}"; do
 done
 
 phase "over the boots"
-id() { cat "$work/$1/$2" 2>/dev/null; }
-check "the machine ID is the same over two boots of the sample, from the initramfs and from init=" \
-  "$(id sample machine-id)" "$(id sample-again machine-id)"
-check "so is the DHCP client identifier" "$(id sample client-id)" "$(id sample-again client-id)"
-if [[ -n $(id digi-cc6 machine-id) && $(id digi-cc6 machine-id) != "$(id sample machine-id)" ]]; then
-  pass "another bank, another machine ID: $(id digi-cc6 machine-id)"
+saved() { cat "$work/$1/$2" 2>/dev/null; }
+# same NAME FILE: the two sample boots saved the same FILE, not empty.
+same() {
+  if [[ -n $(saved sample "$2") && $(saved sample "$2") == "$(saved sample-again "$2")" ]]; then
+    pass "$1: $(saved sample "$2")"
+  else
+    fail "$1" "sample: $(saved sample "$2")" "sample-again: $(saved sample-again "$2")"
+  fi
+}
+same "the machine ID is the same over two boots of the sample, from the initramfs and from init=" machine-id
+same "so is the DHCP client identifier" client-id
+if [[ -n $(saved digi-cc6 machine-id) && $(saved digi-cc6 machine-id) != "$(saved sample machine-id)" ]]; then
+  pass "another bank, another machine ID: $(saved digi-cc6 machine-id)"
 else
-  fail "another bank, another machine ID" "digi-cc6: $(id digi-cc6 machine-id), sample: $(id sample machine-id)"
+  fail "another bank, another machine ID" "digi-cc6: $(saved digi-cc6 machine-id), sample: $(saved sample machine-id)"
 fi
 # Waiting for the fuse device alone costs sysinit.target at most 3 s against
 # the boot with the host name unit masked.
-sample_at=$(id sample facts/at.sysinit) masked_at=$(id blank facts/at.sysinit)
+sample_at=$(saved sample facts/at.sysinit) masked_at=$(saved blank facts/at.sysinit)
 if ((${sample_at:-0} > 0 && ${masked_at:-0} > 0 && sample_at <= masked_at + 3000000)); then
   pass "sysinit.target within 3 s of the boot with the host name unit masked"
 else
