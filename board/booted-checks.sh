@@ -162,8 +162,8 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
     "$(fact hwrevision)"
   if [[ ${want_unit[hwrevision]} == success ]]; then
     before "the hardware revision was written before SWUpdate started" hwrevision-end swupdate-start
-    check_contains "$name: SWUpdate's service runs with -H ${want_hwrevision/ /:}" "-H ${want_hwrevision/ /:}" \
-      "$(fact swupdate-daemon)"
+    check_contains "$name: SWUpdate's service took the revision from /run (-H)" \
+      "Running on tarn-board Revision $want_variant" "$(fact swupdate-daemon)"
     got=$(fact swupdate.own)
     check_contains "$name: SWUpdate accepts an image for tarn-board $want_variant" "status 0" "$got"
     check_contains "$name: SWUpdate checked the board and revision" \

@@ -7,9 +7,10 @@
 fact() {
   printf '@@ %s\n' "$1"
   shift
-  "$@" 2>&1
-  # A fact that ends without a line end must not swallow the next header.
-  echo
+  # One line end after the output, whether or not it ended with one, so no
+  # fact swallows the next header.
+  fact_output=$("$@" 2>&1)
+  printf '%s\n' "$fact_output"
 }
 show() { systemctl show -P "$2" "$1"; }
 fact state timeout 300 systemctl is-system-running --wait
@@ -52,14 +53,15 @@ fact boot-journal sh -c "journalctl -b -o short-monotonic --no-pager |
     -e 'Starting systemd-networkd.service' -e machine-id-setup -e 'machine ID'"
 fact machine-id cat /etc/machine-id
 fact machine-id-mount findmnt -n -o SOURCE,FSTYPE /etc/machine-id
-fact machine-id-lines sh -c "journalctl -b -o cat --no-pager | grep -e '^machine-id-setup: ' -e 'Initializing machine ID'"
+# The journal takes "machine-id-setup:" of a kernel log line for its sender.
+fact machine-id-lines sh -c "journalctl -b -o short --no-pager |
+  sed -n -e 's/^.* \(machine-id-setup: .*\)\$/\1/p' -e 's/^.* systemd\[1\]: \(Initializing machine ID.*\)\$/\1/p'"
 fact root-options findmnt -n -o OPTIONS /
 fact etc-mounts sh -c "findmnt -rn -o TARGET | grep -e '^/etc' || true"
 # shellcheck disable=SC2016 # for the inner shell
 fact hwrevision sh -c 'printf "%s|" "$(cat /run/tarn-info/hwrevision 2>/dev/null || echo no revision)"
   if [ -e /etc/hwrevision ]; then echo /etc/hwrevision; else echo no /etc/hwrevision; fi'
-# shellcheck disable=SC2016 # for the inner shell
-fact swupdate-daemon sh -c 'tr "\0" " " </proc/$(pidof swupdate | cut -d" " -f1)/cmdline'
+fact swupdate-daemon sh -c "journalctl -b -u swupdate.service -o cat --no-pager | grep 'Running on'"
 fact rauc sh -c 'rauc status --output-format=json 2>/dev/null; echo " status $?"'
 fact rauc-journal journalctl -b -u rauc.service --no-pager -o cat
 fact prom sh -c 'ls -l /var/lib/prometheus/node-exporter/tarn_info.prom | sed "s/.* -> /-> /"
