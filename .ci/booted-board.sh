@@ -227,14 +227,11 @@ if [[ -n $(saved digi-cc6 machine-id) && $(saved digi-cc6 machine-id) != "$(save
 else
   fail "another bank, another machine ID" "digi-cc6: $(saved digi-cc6 machine-id), sample: $(saved sample machine-id)"
 fi
-# Waiting for the fuse device alone costs sysinit.target at most 3 s against
-# the boot with the host name unit masked.
+# What the host name unit costs sysinit.target against the boot with the
+# unit masked. Boots of an emulated board differ by more than that on a
+# loaded machine, so this is shown, not checked; each boot checks what the
+# unit itself holds sysinit.target for.
 sample_at=$(saved sample facts/at.sysinit) masked_at=$(saved blank facts/at.sysinit)
-if ((${sample_at:-0} > 0 && ${masked_at:-0} > 0 && sample_at <= masked_at + 3000000)); then
-  pass "sysinit.target within 3 s of the boot with the host name unit masked"
-else
-  fail "sysinit.target within 3 s of the boot with the host name unit masked"
-fi
-echo "    sysinit.target at ${sample_at:-?} us with the unit, ${masked_at:-?} us with it masked"
+echo "sysinit.target at ${sample_at:-?} us with the host name unit, ${masked_at:-?} us with it masked"
 phase "done"
 finish

@@ -70,7 +70,9 @@ check_boot() {
     show "tarn-info-$unit.service" "$(fact "tarn-info-$unit.journal")"
     # The board's own systemd scores the unit's sandbox; 2.0 or less.
     got=$(fact "tarn-info-$unit.security")
-    if awk '{ for (i = 1; i < NF; i++) if ($i ~ /:$/ && $(i + 1) + 0 <= 2.0 && $(i + 1) ~ /^[0-9.]+$/) found = 1 }
+    if [[ ${want_unit[$unit]} == masked ]]; then
+      :
+    elif awk '{ for (i = 1; i < NF; i++) if ($i ~ /:$/ && $(i + 1) + 0 <= 2.0 && $(i + 1) ~ /^[0-9.]+$/) found = 1 }
       END { exit !found }' <<<"$got"; then
       pass "$name: systemd-analyze security scores tarn-info-$unit.service 2.0 or less: ${got#*: }"
     else
@@ -116,6 +118,17 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
   check "$name: uname -n shows the host name $want_hostname" "$want_hostname" "$(fact hostname)"
   if [[ ${want_unit[hostname]} == success ]]; then
     before "the host name was set before network-pre.target" hostname-end network-pre
+    # sysinit.target waits for local-fs.target anyway; what the unit adds
+    # (its wait for the fuse device and its run) is what comes after that.
+    local held end local_fs
+    end=$(fact at.hostname-end) local_fs=$(fact at.local-fs)
+    held=$((${end:-0} - ${local_fs:-0}))
+    ((${end:-0} > 0 && ${local_fs:-0} > 0)) || held=unknown
+    if [[ $held != unknown ]] && ((held <= 3000000)); then
+      pass "$name: the host name unit held sysinit.target at most 3 s: it ended $held us after local-fs.target"
+    else
+      fail "$name: the host name unit held sysinit.target at most 3 s" "it ended $held us after local-fs.target"
+    fi
   fi
   local announced client
   announced=$(dhcp Hostname) client=$(dhcp Client-ID)

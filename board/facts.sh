@@ -37,6 +37,7 @@ while read -r name unit property; do
   fact "at.$name" show "$unit" "$property"
 done <<'UNITS'
 fuse-device sys-subsystem-nvmem-devices-imx\x2docotp0.device ActiveEnterTimestampMonotonic
+local-fs local-fs.target ActiveEnterTimestampMonotonic
 hostname-start tarn-info-hostname.service ExecMainStartTimestampMonotonic
 hostname-end tarn-info-hostname.service ExecMainExitTimestampMonotonic
 network-pre network-pre.target ActiveEnterTimestampMonotonic
