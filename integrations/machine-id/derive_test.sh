@@ -15,18 +15,6 @@ work=
 kit_tmpdir work
 script=$tree/integrations/machine-id/derive-machine-id
 
-# python_id CPU_ID [KEY_FILE]: the documented derivation, in Python.
-python_id() {
-  python3 - "$@" <<'PY'
-import hashlib, hmac, sys
-key = open(sys.argv[2], "rb").read() if len(sys.argv) > 2 else b"tarn-info machine-id"
-digest = bytearray(hmac.new(key, sys.argv[1].encode(), hashlib.sha256).digest()[:16])
-digest[6] = (digest[6] & 0x0F) | 0x40
-digest[8] = (digest[8] & 0x3F) | 0x80
-print(digest.hex())
-PY
-}
-
 # The keys: name and how many bytes of a fixed byte sequence that runs
 # through every value 0 to 255.
 python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 2)' >"$work/bytes"
@@ -34,6 +22,22 @@ for size in 1 32 63 64 65 200; do
   head -c "$size" "$work/bytes" >"$work/key-$size"
 done
 printf 'site secret\n' >"$work/key-text"
+cpu_ids="0020481163abcdef e31698d70f0a89d4 badabadabadabada"
+keys="project 1 32 63 64 65 200 text"
+
+# The documented derivation in Python, once for every cpu_id and key: lines
+# CPU_ID KEY ID.
+python3 - "$work" "$cpu_ids" "$keys" <<'PY' >"$work/expected"
+import hashlib, hmac, sys
+work, cpu_ids, keys = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
+for cpu_id in cpu_ids:
+    for name in keys:
+        key = b"tarn-info machine-id" if name == "project" else open(f"{work}/key-{name}", "rb").read()
+        digest = bytearray(hmac.new(key, cpu_id.encode(), hashlib.sha256).digest()[:16])
+        digest[6] = (digest[6] & 0x0F) | 0x40
+        digest[8] = (digest[8] & 0x3F) | 0x80
+        print(cpu_id, name, digest.hex())
+PY
 
 shells="sh dash bash busybox-sh"
 for shell in $shells; do
@@ -41,13 +45,13 @@ for shell in $shells; do
     busybox-sh) run="busybox sh" ;;
     *) run=$shell ;;
   esac
-  for cpu_id in 0020481163abcdef e31698d70f0a89d4 badabadabadabada; do
-    check "$shell: $cpu_id, the project's key" "$(python_id "$cpu_id")" "$($run "$script" "$cpu_id")"
-    for key in 1 32 63 64 65 200 text; do
-      check "$shell: $cpu_id, a key of $key bytes" "$(python_id "$cpu_id" "$work/key-$key")" \
-        "$($run "$script" "$cpu_id" "$work/key-$key")"
-    done
-  done
+  while read -r cpu_id key want; do
+    if [ "$key" = project ]; then
+      check "$shell: $cpu_id, the project's key" "$want" "$($run "$script" "$cpu_id")"
+    else
+      check "$shell: $cpu_id, a key of $key bytes" "$want" "$($run "$script" "$cpu_id" "$work/key-$key")"
+    fi
+  done <"$work/expected"
   # Refused, with status 2 and a line.
   : >"$work/empty"
   for case in "0020481163ABCDEF|" "0020481163abcde|" "0020481163abcdef0|" "|" \
