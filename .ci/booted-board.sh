@@ -190,9 +190,6 @@ for line in "${boots[@]}"; do
   boot_started=$SECONDS
   if qemu_wait_ssh 600; then
     echo "ssh answers after $((SECONDS - boot_started)) s"
-    # The emulated board has no working clock; SWUpdate checks its
-    # certificate's dates against the board's.
-    qemu_ssh date -u -s "@$(date +%s)" >/dev/null
     tar -C "$work/swu" -c . | qemu_ssh 'mkdir -p /run/tarn-test && tar -C /run/tarn-test -x -m'
     qemu_ssh sh -s <board/facts.sh >"$dir/facts.txt"
     mkdir -p "$dir/facts"

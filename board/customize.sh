@@ -37,6 +37,9 @@ ln -sf /etc/machine-id "$root/var/lib/dbus/machine-id"
 install -d -m 755 "$root/etc/tarn-info"
 install -m 600 "$site_key" "$root/etc/tarn-info/machine-id.key"
 install -m 644 "$cert" "$root/etc/swupdate/cert.pem"
+# The emulated board has no working clock (the SNVS RTC does not probe):
+# systemd starts it at this file's time, after the certificate was made.
+touch "$root/usr/lib/clock-epoch"
 install -d -m 700 "$root/root/.ssh"
 install -m 600 "$key" "$root/root/.ssh/authorized_keys"
 # Timed: it runs under qemu-user, one of the image's slowest steps.
