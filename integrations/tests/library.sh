@@ -210,6 +210,22 @@ for shell in "${shells[@]}"; do
   done
 done
 
+phase "the caller's traps"
+# tarn_replace sets no trap: the caller's stay as they were, on success and
+# on a failure.
+for shell in "${shells[@]}"; do
+  # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+  out=$($shell -c '. "$1"
+    trap "echo mine" EXIT
+    trap "echo term" TERM
+    before=$(trap)
+    tarn_replace "$2/traps.out" text
+    tarn_replace "$2/no-such-folder/traps.out" text 2>/dev/null || :
+    [ "$(trap)" = "$before" ] && echo same' sh "$lib/values.sh" "$WORK") || true
+  check "$shell: tarn_replace leaves the caller's traps alone" "same
+mine" "$out"
+done
+
 phase "signals"
 # A writer stopped by SIGTERM to its process group (as systemd stops a
 # service) at any moment leaves no temporary file; the old file or the whole
