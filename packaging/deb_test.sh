@@ -62,6 +62,8 @@ expected_files=(
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
+    usr/share/tarn-info/ansible/tarn-info-inventory.yml
+    usr/share/tarn-info/prometheus/tarn-info.rules.yml
     usr/share/zsh/vendor-completions/_tarn-info
     var/lib/prometheus/node-exporter/tarn_info.prom
 )

@@ -168,6 +168,11 @@ check_image() {
       fail "$script is not installed, or sources '$sourced', which is not in the image"
     fi
   done
+  # For the fleet's servers: the alert rules and the inventory playbook.
+  for file in usr/share/tarn-info/prometheus/tarn-info.rules.yml \
+    usr/share/tarn-info/ansible/tarn-info-inventory.yml; do
+    [ -f "$image/$file" ] || fail "$file is not installed"
+  done
   for unit in hostname hwrevision textfile; do
     [ -f "$image/usr/lib/systemd/system/tarn-info-$unit.service" ] ||
       fail "tarn-info-$unit.service is not installed"

@@ -52,16 +52,18 @@ EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_un
 
 # The fleet tools' scripts (Ansible fact, Mender inventory, node exporter
 # textfile, RAUC handler, SWUpdate hardware revision, host name from the
-# serial, and the rules they share)
-# and their systemd units, in a package of their own so that an image can
-# take the binary alone. The scripts go to ${prefix}/lib/tarn-info whatever
-# the libdir. Without systemd in DISTRO_FEATURES the systemd class removes
-# the units; with it, they are installed and not enabled. SYSTEMD_SERVICE
-# names every unit the tree installs. The scripts are POSIX sh, which
+# serial, and the rules they share), their systemd units, and the fleet's
+# Prometheus alert rules and Ansible inventory playbook (for the servers
+# that watch the boards, in ${datadir}/tarn-info), in a package of their own
+# so that an image can take the binary alone. The scripts go to
+# ${prefix}/lib/tarn-info whatever the libdir. Without systemd in
+# DISTRO_FEATURES the systemd class removes the units; with it, they are
+# installed and not enabled. SYSTEMD_SERVICE names every unit the tree
+# installs. The scripts are POSIX sh, which
 # busybox's ash runs.
 PACKAGES =+ "${PN}-integrations"
 FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
-                            ${datadir}/mender ${nonarch_libdir}/tarn-info/* \
+                            ${datadir}/mender ${datadir}/tarn-info ${nonarch_libdir}/tarn-info/* \
                             ${nonarch_libdir}/swupdate/conf.d/90-tarn-info-hwrevision \
                             ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
                             ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \

@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The tarn-info developers
+# SPDX-License-Identifier: MIT
+# A simulated fleet watched by the shipped alert rules, with the real parts:
+# FLEET_BOARDS boards (default 100), each in a network namespace of its own
+# on one bridge, each running Debian's prometheus-node-exporter (textfile
+# collector only) fed by the installed prometheus-textfile from a fuse bank
+# of its own, scraped by Debian's prometheus with the installed rules. The
+# banks are unique boards plus planted faults: shared serial numbers (two and
+# three boards), a shared cpu_id, a shared MAC address, two boards made from
+# one template, blank, erased and read-locked banks, banks with the serial
+# word locked, i.MX8MM boards (no usable serial or MAC), boards without a
+# fuse file; mid-run one board is swapped and one exporter stopped. The step
+# asserts through Prometheus' HTTP API the exact set of firing alerts.
+#
+# Before that, promtool checks the rules and runs their unit tests, and
+# refuses rules files that do not load.
+#
+# Everything listens inside the step's namespaces (fl<pid>h, the hub with the
+# bridge and Prometheus; fl<pid>bNNN, the boards), so the fixed ports there
+# cannot meet anybody else's; the machine's own network is not touched. The
+# shipped for: durations (10m, 5m) and the group's interval (1m) would
+# outlast the step, so Prometheus gets a copy of the rules in which only
+# those lines are shortened (checked).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+sh scripts/install-deps.sh build prometheus prometheus-node-exporter ansible-core iproute2 curl jq python3 util-linux
+[ "$(id -u)" -eq 0 ] || {
+  echo "fleet-sim: run as root: the boards live in network namespaces" >&2
+  exit 1
+}
+
+# shellcheck source=testing/kit.sh
+. "$repo/testing/kit.sh"
+kit_begin fleet-sim
+boards=${FLEET_BOARDS:-100}
+# stop PID: ends a process this step started, and waits for it.
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+rules=$repo/integrations/prometheus/tarn-info.rules.yml
+
+phase "the rules: promtool check rules and the unit tests"
+check_run "promtool check rules accepts the shipped rules" promtool check rules "$rules"
+check_run "promtool test rules: the unit tests pass" \
+  promtool test rules "$repo/integrations/prometheus/tarn-info.rules.test.yml"
+work=
+kit_tmpdir work
+# Rules that do not load: promtool names the file and the fault.
+sed 's/count by (serial_num) (max by/count by (serial_num) (max bye/' "$rules" >"$work/broken-expr.yml"
+sed 's/^      - alert: TarnInfoSharedMac/     - alert: TarnInfoSharedMac/' "$rules" >"$work/broken-yaml.yml"
+for broken in broken-expr broken-yaml; do
+  out=$(promtool check rules "$work/$broken.yml" 2>&1) && status=0 || status=$?
+  check "$broken: promtool check rules fails" 1 "$status"
+  check_contains "$broken: the message names the file" "$work/$broken.yml" "$out"
+  printf '    %s\n' "$(grep -m1 -F "$work/$broken.yml:" <<<"$out")"
+done
+
+phase "the installed scripts and rules"
+if [ -f build/dev/CMakeCache.txt ]; then
+  build=build/dev
+else
+  cmake --preset release >/dev/null
+  build=build/release
+fi
+cmake --build "$build" >/dev/null
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+installed_rules=$stage/usr/share/tarn-info/prometheus/tarn-info.rules.yml
+check_run "the rules are installed" cmp "$rules" "$installed_rules"
+# The test copy: only the for: lines and the group's interval differ, every
+# one shortened.
+sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: 5m$/\1for: 10s/' \
+  -e 's/^\( *\)interval: 1m$/\1interval: 2s/' "$installed_rules" >"$work/rules.yml"
+check "the test copy of the rules differs only in its for: and interval: lines" \
+  "$(grep -c -E '^ *(for|interval): ' "$installed_rules")" \
+  "$(diff "$installed_rules" "$work/rules.yml" | grep -c -E '^> *(for: [12]0s|interval: 2s)$' || true)"
+
+phase "$boards boards: banks, textfiles, namespaces, exporters"
+python3 .ci/fleet-sim-banks.py "$boards" "$work/banks"
+# The installed scripts source /usr/lib/tarn-info/values.sh and run
+# tarn-info from /usr/bin: staged COMMAND... runs where /usr/lib and /usr/bin
+# also show the stage (a private mount namespace with read-only overlays).
+staged() {
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --mount --propagation private bash -c '
+    mount -t overlay tarn-info-lib -o "lowerdir=$0/usr/lib:/usr/lib" /usr/lib || exit
+    mount -t overlay tarn-info-bin -o "lowerdir=$0/usr/bin:/usr/bin" /usr/bin || exit
+    exec "$@"' "$stage" "$@"
+}
+# textfiles BOARD...: the installed prometheus-textfile on each board's bank.
+textfiles() {
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  staged bash -c '
+    for board; do
+      ROOTFS_BASE=$0/$board/root /usr/lib/tarn-info/prometheus-textfile "$0/$board/textfile" \
+        2>>"$0/$board/textfile.log" || printf "%s\n" "$board" >>"$0/failed"
+    done' "$work/boards" "$@"
+}
+mkdir "$work/boards"
+names=()
+while read -r index _ _; do
+  board=$(printf 'b%03d' "$index")
+  mkdir -p "$work/boards/$board/textfile"
+  mv "$work/banks/$board" "$work/boards/$board/root"
+  names+=("$board")
+done <"$work/banks/plan"
+textfiles "${names[@]}"
+check "the script fails on the boards without a fuse file, and only there" \
+  "$(awk '$3 == "no-fuses" { printf "b%03d\n", $1 }' "$work/banks/plan")" "$(cat "$work/boards/failed" 2>/dev/null)"
+
+ns=fl$$
+hub=${ns}h
+ip netns add "$hub"
+kit_cleanup ip netns delete "$hub"
+ip -n "$hub" link set lo up
+ip -n "$hub" link add br0 type bridge
+ip -n "$hub" addr add 10.231.255.254/16 dev br0
+ip -n "$hub" link set br0 up
+# A server given rules that do not load stops at once and says why.
+printf 'rule_files: ["%s"]\n' "$work/broken-expr.yml" >"$work/broken-prometheus.yml"
+out=$(ip netns exec "$hub" timeout 60 prometheus --config.file="$work/broken-prometheus.yml" \
+  --storage.tsdb.path="$work/broken-tsdb" --web.listen-address=127.0.0.1:9090 2>&1) && status=0 || status=$?
+check "prometheus with rules that do not load exits with status 1" 1 "$status"
+line=$(grep -m1 -F 'msg="loading groups failed"' <<<"$out" || true)
+check_contains "and logs which file does not load" "err=\"$work/broken-expr.yml: " "$line"
+check_contains "and which rule" \
+  "group \\\"tarn-info\\\", rule 2, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
+printf '    %s\n' "$line"
+declare -A exporter
+targets=()
+while read -r index address _; do
+  board=$(printf 'b%03d' "$index")
+  ip netns add "$ns$board"
+  kit_cleanup ip netns delete "$ns$board"
+  ip -n "$hub" link add "v$index" type veth peer name eth0 netns "$ns$board"
+  ip -n "$hub" link set "v$index" master br0 up
+  ip -n "$ns$board" addr add "$address/16" dev eth0
+  ip -n "$ns$board" link set eth0 up
+  ip -n "$ns$board" link set lo up
+  ip netns exec "$ns$board" prometheus-node-exporter --web.listen-address="$address:9100" \
+    --collector.disable-defaults --collector.textfile --web.disable-exporter-metrics \
+    --collector.textfile.directory="$work/boards/$board/textfile" >"$work/boards/$board/exporter.log" 2>&1 &
+  exporter[$index]=$!
+  kit_cleanup stop "$!"
+  targets+=("\"$address:9100\"")
+done <"$work/banks/plan"
+
+phase "Prometheus in the hub, scraping every 2 s"
+cp "$work/rules.yml" "$work/prometheus-rules.yml"
+cat >"$work/prometheus.yml" <<EOF
+global: {scrape_interval: 2s, scrape_timeout: 2s, evaluation_interval: 2s}
+rule_files: ["$work/prometheus-rules.yml"]
+scrape_configs:
+  - job_name: fleet
+    static_configs:
+      - targets: [$(IFS=,; printf '%s' "${targets[*]}")]
+EOF
+ip netns exec "$hub" prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
+  --web.listen-address=127.0.0.1:9090 >"$work/prometheus.log" 2>&1 &
+prometheus=$!
+kit_cleanup stop "$prometheus"
+# api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
+api() {
+  local path=$1
+  shift
+  ip netns exec "$hub" curl -fsS --max-time 10 "$@" "http://127.0.0.1:9090/api/v1/$path"
+}
+query() { api query --data-urlencode "query=$1" | jq -r '.data.result[0].value[1] // "none"'; }
+# until_equal SECONDS WANT QUERY: waits until QUERY's value is WANT.
+until_equal() {
+  local deadline=$((SECONDS + $1)) got
+  while got=$(query "$3" 2>/dev/null || printf 'no answer'); [ "$got" != "$2" ]; do
+    if ((SECONDS >= deadline)); then
+      printf '%s\n' "$got"
+      return 1
+    fi
+    sleep 1
+  done
+  printf '%s\n' "$got"
+}
+check "every board's exporter is up" "$boards" "$(until_equal 60 "$boards" 'count(up == 1)')"
+labelled=$(awk '$3 != "no-fuses"' "$work/banks/plan" | wc -l)
+check "every board that read its fuses is served (tarn_info)" "$labelled" \
+  "$(until_equal 30 "$labelled" 'count(tarn_info)')"
+blank=$(awk '$3 ~ /^(blank|erased|locked)$/' "$work/banks/plan" | wc -l)
+check "blank, erased and locked banks give tarn_info without a label" "$blank" \
+  "$(query 'count(tarn_info{cpu_id="",serial_num="",mac_addr=""})')"
+
+phase "mid-run: one board swapped, one exporter stopped"
+swapped=$(awk '$3 == "swap" { printf "b%03d", $1 }' "$work/banks/plan")
+cp "$work/banks/swap.bin" "$work/boards/$swapped/root/sys/bus/nvmem/devices/imx-ocotp0/nvmem"
+textfiles "$swapped"
+down=$(awk '$3 == "down" { print $1 }' "$work/banks/plan")
+stop "${exporter[$down]}"
+
+phase "the firing alerts"
+expected=$(cat "$work/banks/expected")
+# The boards without a fuse file publish tarn_info_read_success 0 and no
+# identity.
+expected=$(printf '%s\n' "$expected" "$(sed 's/$/ reason=no_fuse_file/' "$work/banks/expected-read-failed")" | sort)
+# firing: the firing alerts, one "NAME INSTANCE LABEL=VALUE" line each.
+firing() {
+  api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
+    [.alertname, .instance,
+     (if .field then "\(.field)=\(.[.field])" elif .alertname == "TarnInfoExporterDown" then "job=\(.job)"
+      else "reason=\(.reason)" end)] | join(" ")' | sort
+}
+deadline=$((SECONDS + 120))
+until got=$(firing) && [ "$got" = "$expected" ] || ((SECONDS >= deadline)); do sleep 2; done
+check "exactly the planted faults fire, each on its own boards" "$expected" "$got"
+# Three evaluations later nothing else has come.
+sleep 6
+check "and nothing else fires three evaluations later" "$expected" "$(firing)"
+printf '    %s\n' "$(api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
+check "no rule failed to evaluate" "ok" \
+  "$(api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
+
+
+# Rules that do not load on a reload: the server says so, keeps the rules it
+# has and goes on alerting.
+cp "$work/broken-expr.yml" "$work/prometheus-rules.yml"
+kill -HUP "$prometheus"
+deadline=$((SECONDS + 20))
+until grep -q 'msg="loading groups failed"' "$work/prometheus.log" || ((SECONDS >= deadline)); do sleep 1; done
+check_contains "a reload with rules that do not load: the log names the file" \
+  "msg=\"loading groups failed\" err=\"$work/prometheus-rules.yml: " "$(cat "$work/prometheus.log")"
+sleep 4
+check "and the server keeps its rules and alerts" "$expected" "$(firing)"
+
+phase "Ansible: the inventory playbook on 32 hosts"
+# Each host is the local connection with a Python of its own that sets the
+# host's ROOTFS_BASE, so the fact reads that host's bank. b032's Python
+# does not exist: its facts run fails.
+python3 .ci/fleet-sim-banks.py 32 "$work/hosts"
+{
+  printf '[boards]\n'
+  while read -r index _ kind; do
+    host=$(printf 'b%03d' "$index")
+    python=$work/hosts/$host.python
+    printf '#!/bin/sh\nROOTFS_BASE=%s exec /usr/bin/python3 "$@"\n' "$work/hosts/$host" >"$python"
+    chmod 755 "$python"
+    ((index == 32)) && python=$work/hosts/no-such-python
+    printf '%s ansible_connection=local ansible_python_interpreter=%s tarn_kind=%s\n' "$host" "$python" "$kind"
+  done <"$work/hosts/plan"
+  printf '[unique]\n'
+  awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$/ && $1 != 32 { printf "b%03d\n", $1 }' "$work/hosts/plan"
+} >"$work/hosts.ini"
+playbook=$stage/usr/share/tarn-info/ansible/tarn-info-inventory.yml
+check_run "the playbook is installed" cmp integrations/ansible/tarn-info-inventory.yml "$playbook"
+# inventory HOSTS: runs the installed playbook on HOSTS, output in $work/run.
+inventory() {
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  (
+    cd "$work/run" &&
+      HOME=$work/run ANSIBLE_LOCAL_TEMP=$work/run/tmp ANSIBLE_NOCOLOR=1 ANSIBLE_FORKS=8 \
+        staged ansible-playbook -i "$work/hosts.ini" "$playbook" \
+        -e tarn_hosts="$1" -e tarn_fact_path="$stage/etc/ansible/facts.d" >"$work/run/out" 2>&1
+  )
+}
+# The pairs of hosts that share a value, from what was planted.
+expected_pairs=$(awk '/^TarnInfoShared/ { split($2, a, "[.:]"); host = sprintf("b%03d", a[4] - 1)
+    v = $3; if (!(v in hosts)) order[++n] = v; hosts[v] = hosts[v] " " host }
+  END { for (i = 1; i <= n; i++) { c = split(hosts[order[i]], h, " "); split(order[i], fv, "=")
+      for (x = 1; x <= c; x++) for (y = x + 1; y <= c; y++)
+        print (h[x] < h[y] ? h[x] " and " h[y] : h[y] " and " h[x]) " share " fv[1] " " fv[2] } }' \
+  "$work/hosts/expected" | sort)
+
+inventory all && status=0 || status=$?
+check "the whole fleet: ansible-playbook fails" 2 "$status"
+got_pairs=$(grep -o '"msg": "Pairs of hosts that share a value ([0-9]*): [^.]*' "$work/run/out" |
+  sed 's/.*share a value ([0-9]*): //' | tr ';' '\n' | sed 's/^ //' | sort)
+check "the failure names every pair of hosts that share a value, and no other" "$expected_pairs" "$got_pairs"
+check_contains "the failure names the hosts without an identity" \
+  "Hosts without an identity (3): b027, b028, b032. See $work/run/tarn-info-inventory.csv." "$(cat "$work/run/out")"
+json=$work/run/tarn-info-inventory.json
+check_run "the JSON inventory is JSON" jq -e . "$json"
+check "the JSON inventory has a record for each host" 32 "$(jq length "$json")"
+# Per host: the values the banks hold, "-" for a value left out.
+check "the JSON inventory holds each host's own values, no others" "$(sed 's/^32 .*/32 - - -/' "$work/hosts/values")" \
+  "$(jq -r '.[] | [(.host[1:] | tonumber), .cpu_id // "-", .serial_num // "-", .mac_addr // "-"] | join(" ")' "$json")"
+# Per host: the fields left out and the first words of why.
+check "the JSON inventory says which fields are left out and why" \
+"b012 cpu_id hw_variant mac_addr reg_id serial_num: is blank
+b016 cpu_id hw_variant mac_addr reg_id serial_num: is blank
+b018 cpu_id hw_variant mac_addr reg_id serial_num: is read-locked
+b021 serial_num: is read-locked
+b024 hw_variant mac_addr reg_id serial_num: is not the board's own: the i.MX8MM keeps other fuse words there" \
+  "$(jq -r '.[] | select(.host == ("b012", "b016", "b018", "b021", "b024")) |
+    "\(.host) \(.left_out | keys | join(" ")): \(.left_out | [.[] | sub("^[^ ]* "; "") | sub(" [(].*"; "")] | unique | join(", "))"' "$json")"
+# The first line: Ansible's failure text with the tool's diagnostic; the
+# fact may add lines of its own.
+check "a failed fact is recorded with the tool's diagnostic" \
+  "failed: Failure executing fact script ($stage/etc/ansible/facts.d/tarn_info.fact), rc: 1, err: NVMem(ReadFile(Custom { kind: NotFound, error: \"No such file or directory (os error 2) occurred with path \`$work/hosts/b027/sys/bus/nvmem/devices/imx-ocotp0/nvmem\`\" }))" \
+  "$(jq -r '.[] | select(.host == "b027") | "\(.status): \(.error)"' "$json" | head -n 1)"
+check "a host whose facts run failed is recorded so" \
+  "failed: no facts: the host could not be reached or gathering its facts failed" \
+  "$(jq -r '.[] | select(.host == "b032") | "\(.status): \(.error)"' "$json")"
+# The CSV, read back with Python's csv module, holds what the JSON holds,
+# one line a host (a line end in an error text becomes a space).
+check "the CSV inventory holds what the JSON holds" "$(jq -c '[.[] | [.host, .status, .cpu_id // "", .reg_id // "",
+    .hw_variant // "", .serial_num // "", .mac_addr // "", (.left_out | to_entries | map("\(.key): \(.value)") | join("; ")),
+    (.error // "" | gsub("\n"; " "))]]' "$json")" \
+  "$(python3 -c 'import csv, json, sys; r = list(csv.reader(open(sys.argv[1]))); print(json.dumps(r[1:], separators=(",", ":")) if r[0] == "host,status,cpu_id,reg_id,hw_variant,serial_num,mac_addr,left_out,error".split(",") else r[0])' "$work/run/tarn-info-inventory.csv")"
+sed -n '/TASK \[Show the pairs/,/^$/p' "$work/run/out" | sed 's/^/    /'
+
+inventory unique && status=0 || status=$?
+check "unique boards, blank, locked and unfitting banks: the playbook succeeds" 0 "$status"
+check "and names no pair of hosts" 0 "$(grep -cE ' share (cpu_id|serial_num|mac_addr) ' "$work/run/out" || true)"
+check "and writes a record for each of them" \
+  "$(awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$/ && $1 != 32' "$work/hosts/plan" | wc -l)" \
+  "$(jq length "$work/run/tarn-info-inventory.json")"
+
+finish
