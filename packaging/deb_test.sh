@@ -305,7 +305,7 @@ for package in "$@"; do
     check_docs "$tree" "$arch"
     check_lintian "$package"
     kit_count
-    ((kit_failed > before)) || pass "ok ($arch, static: $static)"
+    ((kit_failed > before)) || pass "every check of the package ($arch, static: $static)"
 done
 kit_prefix=
 finish

@@ -5,7 +5,7 @@
 #       the bank's 256 bytes as printf escapes (\ooo), for sh's printf
 #   ... -v mode=values -v bank=NAME        its five values, one a line
 #   ... -v mode=report -v bank=NAME        tarn-info's report of it
-#   ... -v mode=own -v bank=NAME -v soc=S  "OWN FIELDS|WHY" for soc_id S
+#   ... -v mode=own -v bank=NAME -v soc=S  the bank's own fields for soc_id S
 #   ... -v mode=names                      every bank's name, one a line
 #   ... -v mode=header                     the C++ header of every bank
 # A bank that is not in the table, or a faulty line, is an error (status 1).
@@ -30,8 +30,9 @@ $1 == "bank" {
   next
 }
 $1 == "own" {
-  if (NF != 5) fault("an own line has " NF " fields, not 5: " $0)
-  own[$2 "|" $3] = $4 "|" $5
+  if (NF != 4) fault("an own line has " NF " fields, not 4: " $0)
+  if (($2 "|" $3) in own) fault("bank " $2 " with soc_id '" $3 "' has two own lines")
+  own[$2 "|" $3] = $4
   next
 }
 { fault("a line neither bank nor own: " $0) }

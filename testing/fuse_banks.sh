@@ -8,9 +8,9 @@
 #   fuse_bank_values NAME          its five values, one a line, in the order
 #                                  cpu_id reg_id hw_variant serial_num mac_addr
 #   fuse_bank_report NAME          tarn-info's report of it ("cpu_id: ...")
-#   fuse_bank_own NAME SOC_ID      "OWN FIELDS|WHY": the fields that are the
+#   fuse_bank_own NAME SOC_ID      the fields the integrations take for the
 #                                  board's own where soc_id reads SOC_ID ("-":
-#                                  no soc_id file), and why cpu_id is not
+#                                  no soc_id file), a line, space-separated
 #   fuse_bank_names                every bank's name, one a line
 # Each fails (status 1, the reason on stderr) for a name the table lacks.
 

@@ -33,9 +33,9 @@ check "read-locked words read 0xBADABADA" " da ba da ba" "$(od -An -v -tx1 -j 8 
 check_run "the sample bank is the sample's file" cmp "$work/sample.bin" "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem"
 
 phase "own lines"
-grep '^own|' "$root/testing/fuse-banks.txt" | while IFS='|' read -r _ bank soc fields why; do
+grep '^own|' "$root/testing/fuse-banks.txt" | while IFS='|' read -r _ bank soc fields; do
   # The reader refuses a line whose bank the table lacks.
-  check "own $bank '$soc': a bank of the table, the line as the reader gives it" "$fields|$why" \
+  check "own $bank '$soc': a bank of the table, the fields as the reader gives them" "$fields" \
     "$(fuse_bank_own "$bank" "$soc")"
 done
 

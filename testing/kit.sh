@@ -32,26 +32,29 @@
 # check_run and check_status keep the command's output (stdout and stderr)
 # and show its last kit_output_lines lines (40 unless the script sets it)
 # only when the check fails. CMD runs in the current shell, so it may be a
-# shell function.
+# shell function; like any command tested by `if`, it runs with `set -e`
+# off, so a function given as CMD chains its steps with && or tests their
+# statuses itself.
 #
-# ShellCheck cannot tell that kit_tmpdir assigns VAR: write `dir= && kit_tmpdir dir`.
+# ShellCheck cannot tell that kit_tmpdir assigns VAR: write
+# `dir= && kit_tmpdir dir`. zsh sources the kit with
+# `emulate sh -c '. "$repo/testing/kit.sh"'`, so its functions keep sh's rules.
 #
 # Results are counted in a file, not in variables, so a check made in a
 # subshell or a pipeline counts too.
 #
-# Clean-up: register it with kit_cleanup (or kit_tmpdir), never with trap.
-# The kit owns the EXIT INT TERM HUP traps: kit_begin refuses to start when
-# one of them is already set (a signal ignored with trap '' stays ignored),
-# and finish fails when one was replaced afterwards, since the registered
-# clean-ups would then not run. Clean-ups
-# run once, last registered first, on a normal exit, `exit N`, die, a
-# failure under `set -e`, and INT, TERM or HUP; after a signal the script
+# Clean-up: a script registers its own with kit_cleanup CMD... (or makes its
+# folders with kit_tmpdir), never with trap. The kit owns the EXIT INT TERM
+# HUP traps: kit_begin refuses to start when one of them is already set (a
+# signal ignored with trap '' stays ignored), and finish fails when one was
+# replaced afterwards, since the registered clean-ups would then not run.
+# Clean-ups run once, last registered first, on a normal exit, `exit N`, die,
+# a failure under `set -e`, and INT, TERM or HUP; after a signal the script
 # ends by that same signal, so its caller sees it. A clean-up registered in a
-# subshell belongs to that subshell and is lost with it: register in the main
-# script. While the shell waits for a foreground command, the shell takes a
+# subshell belongs to that subshell and is lost with it: register in the
+# main script. While the shell waits for a foreground command, it takes a
 # signal only when that command ends (an interrupt from the terminal reaches
-# both); long-running processes started with & and stopped by a clean-up
-# end at once.
+# both); processes started with & and stopped by a clean-up end at once.
 #
 # Sourcing defines the functions above; it, kit_begin and the checks set
 # only variables whose names start with kit_.

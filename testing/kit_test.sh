@@ -15,6 +15,9 @@ shell="$*"
 kit_begin kit_test
 work= && kit_tmpdir work
 log=$work/log
+# The children's temporary folders, the kit's own among them: all must be
+# gone when they end.
+mkdir "$work/tmp"
 
 # child NAME: the script on standard input, after a header that sources the
 # kit and names the log, becomes $work/NAME.sh.
@@ -30,7 +33,7 @@ run_child() {
   status=0
   : >"$log"
   # shellcheck disable=SC2086 # the shell and its arguments, e.g. "busybox sh"
-  $shell "$work/$1.sh" >"$work/$1.out" 2>"$work/$1.err" || status=$?
+  TMPDIR=$work/tmp $shell "$work/$1.sh" >"$work/$1.out" 2>"$work/$1.err" || status=$?
   out=$(cat "$work/$1.out")
   err=$(cat "$work/$1.err")
 }
@@ -214,7 +217,7 @@ for sig in INT:130 TERM:143 HUP:129; do
   # A script's background job starts with SIGINT ignored, which a shell then
   # cannot trap: env gives the child the default handling back.
   # shellcheck disable=SC2086
-  /usr/bin/env --default-signal=INT $shell "$work/signalled.sh" >"$work/signalled.out" 2>&1 &
+  TMPDIR=$work/tmp /usr/bin/env --default-signal=INT $shell "$work/signalled.sh" >"$work/signalled.out" 2>&1 &
   pid=$!
   tries=0
   while [ ! -s "$log.ready" ] && [ "$tries" -lt 100 ]; do
@@ -250,7 +253,8 @@ for sig in EXIT INT TERM HUP; do
   child "trap_after_$sig" <<EOF
 kit_begin trap_after
 pass a
-trap 'printf "replaced\n"' $sig
+# The new trap still cleans up, or each run would leave the kit's folder.
+trap 'printf "replaced\n"; kit_run_cleanups' $sig
 finish
 EOF
   run_child "trap_after_$sig"
@@ -268,7 +272,7 @@ finish
 EOF
 status=0
 # shellcheck disable=SC2086
-/usr/bin/env --ignore-signal=INT $shell "$work/ignored.sh" >"$work/ignored.out" 2>&1 || status=$?
+TMPDIR=$work/tmp /usr/bin/env --ignore-signal=INT $shell "$work/ignored.sh" >"$work/ignored.out" 2>&1 || status=$?
 check "SIGINT ignored from the start, SIGHUP by the caller: the script runs and passes" \
   "0|ok - a
 1 passed, 0 failed" "$status|$(cat "$work/ignored.out")"
@@ -296,4 +300,5 @@ run_child names
 check "the kit sets no variable outside kit_*" 0 "$status"
 [ "$status" -eq 0 ] || printf '%s\n' "$out"
 
+check "every script removed its temporary folders, the kit's own too" "" "$(ls -A "$work/tmp")"
 finish
