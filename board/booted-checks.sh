@@ -118,16 +118,25 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
   check "$name: uname -n shows the host name $want_hostname" "$want_hostname" "$(fact hostname)"
   if [[ ${want_unit[hostname]} == success ]]; then
     before "the host name was set before network-pre.target" hostname-end network-pre
-    # sysinit.target waits for local-fs.target anyway; what the unit adds
-    # (its wait for the fuse device and its run) is what comes after that.
-    local held end local_fs
-    end=$(fact at.hostname-end) local_fs=$(fact at.local-fs)
-    held=$((${end:-0} - ${local_fs:-0}))
-    ((${end:-0} > 0 && ${local_fs:-0} > 0)) || held=unknown
-    if [[ $held != unknown ]] && ((held <= 3000000)); then
-      pass "$name: the host name unit held sysinit.target at most 3 s: it ended $held us after local-fs.target"
+    # What the unit holds sysinit.target for: nothing when sysinit.target
+    # came later than 0.1 s after it (another unit was the last one); when
+    # it was the last, at most the time from local-fs.target, which
+    # sysinit.target waits for anyway, to its end (its wait for the fuse
+    # device and its run).
+    local held end local_fs sysinit
+    end=$(fact at.hostname-end) local_fs=$(fact at.local-fs) sysinit=$(fact at.sysinit)
+    if ((${end:-0} <= 0 || ${local_fs:-0} <= 0 || ${sysinit:-0} <= 0)); then
+      held=unknown
+    elif ((sysinit - end > 100000)); then
+      held=0
     else
-      fail "$name: the host name unit held sysinit.target at most 3 s" "it ended $held us after local-fs.target"
+      held=$((end - local_fs))
+    fi
+    if [[ $held != unknown ]] && ((held <= 3000000)); then
+      pass "$name: the host name unit held sysinit.target at most 3 s: $held us (it ended at $end us, sysinit.target at $sysinit us)"
+    else
+      fail "$name: the host name unit held sysinit.target at most 3 s" \
+        "held $held us: it ended at ${end:-?} us, local-fs.target at ${local_fs:-?} us, sysinit.target at ${sysinit:-?} us"
     fi
   fi
   local announced client
