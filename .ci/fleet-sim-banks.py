@@ -32,7 +32,7 @@ plants = (
     + ["template"] * 2
     + ["blank"] * 4
     + ["erased"] * 2
-    + ["locked"] * 3
+    + ["all-locked"] * 3
     + ["serial-locked"] * 3
     + ["imx8mm"] * 3
     + ["no-fuses"] * 2
@@ -56,7 +56,7 @@ def instance(index):
 class Bank:
     def __init__(self, n):
         # Unique values from the board's number n: nothing blank, nothing
-        # that reads as locked.
+        # that reads as read-locked.
         self.image = bytearray(256)
         self.cpu(0x5EED0000 + n, 0x0A000000 + n * 2654435761 % 0xFFFFFF)
         self.reg(0x00001000 + n, 0x8E2F0000 + n)
@@ -133,7 +133,7 @@ with open(os.path.join(out, "plan"), "w") as plan, open(os.path.join(out, "value
         elif kind == "erased":
             bank.image = bytearray(b"\xff" * 256)
             own = []
-        elif kind == "locked":
+        elif kind == "all-locked":
             bank.image = bytearray(b"\xda\xba\xda\xba" * 64)
             own = []
         elif kind == "serial-locked":

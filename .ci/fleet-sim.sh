@@ -8,8 +8,8 @@
 # of its own, scraped by Debian's prometheus with the installed rules. The
 # banks are unique boards plus planted faults: shared serial numbers (two and
 # three boards), a shared cpu_id, a shared MAC address, two boards made from
-# one template, blank, erased and read-locked banks, banks with the serial
-# word locked, i.MX8MM boards (no usable serial or MAC), boards without a
+# one template, blank, erased and all-locked banks, banks with the serial
+# word read-locked, i.MX8MM boards (no usable serial or MAC), boards without a
 # fuse file; mid-run one board is swapped and one exporter stopped. The step
 # asserts through Prometheus' HTTP API the exact set of firing alerts.
 #
@@ -163,13 +163,13 @@ ip netns exec "$hub" prometheus --config.file="$work/prometheus.yml" --storage.t
   --web.listen-address=127.0.0.1:9090 >"$work/prometheus.log" 2>&1 &
 prometheus=$!
 kit_cleanup stop "$prometheus"
-# api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
-api() {
+# hub_api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
+hub_api() {
   local path=$1
   shift
-  ip netns exec "$hub" curl -fsS --max-time 10 "$@" "http://127.0.0.1:9090/api/v1/$path"
+  ip netns exec "$hub" sh "$repo/testing/prometheus_api.sh" 127.0.0.1:9090 10 "$path" "$@"
 }
-query() { api query --data-urlencode "query=$1" | jq -r '.data.result[0].value[1] // "none"'; }
+query() { hub_api query --data-urlencode "query=$1" | jq -r '.data.result[0].value[1] // "none"'; }
 # until_equal SECONDS WANT QUERY: waits until QUERY's value is WANT.
 until_equal() {
   local deadline=$((SECONDS + $1)) got
@@ -186,8 +186,8 @@ check "every board's exporter is up" "$boards" "$(until_equal 60 "$boards" 'coun
 labelled=$(awk '$3 != "no-fuses"' "$work/banks/plan" | wc -l)
 check "every board that read its fuses is served (tarn_info)" "$labelled" \
   "$(until_equal 30 "$labelled" 'count(tarn_info)')"
-blank=$(awk '$3 ~ /^(blank|erased|locked)$/' "$work/banks/plan" | wc -l)
-check "blank, erased and locked banks give tarn_info without a label" "$blank" \
+blank=$(awk '$3 ~ /^(blank|erased|all-locked)$/' "$work/banks/plan" | wc -l)
+check "blank, erased and all-locked banks give tarn_info without a label" "$blank" \
   "$(query 'count(tarn_info{cpu_id="",serial_num="",mac_addr=""})')"
 
 phase "mid-run: one board swapped, one exporter stopped"
@@ -204,7 +204,7 @@ expected=$(cat "$work/banks/expected")
 expected=$(printf '%s\n' "$expected" "$(sed 's/$/ reason=no_fuse_file/' "$work/banks/expected-read-failed")" | sort)
 # firing: the firing alerts, one "NAME INSTANCE LABEL=VALUE" line each.
 firing() {
-  api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
+  hub_api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
     [.alertname, .instance,
      (if .field then "\(.field)=\(.[.field])" elif .alertname == "TarnInfoExporterDown" then "job=\(.job)"
       else "reason=\(.reason)" end)] | join(" ")' | sort
@@ -215,9 +215,9 @@ check "exactly the planted faults fire, each on its own boards" "$expected" "$go
 # Three evaluations later nothing else has come.
 sleep 6
 check "and nothing else fires three evaluations later" "$expected" "$(firing)"
-printf '    %s\n' "$(api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
+printf '    %s\n' "$(hub_api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
 check "no rule failed to evaluate" "ok" \
-  "$(api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
+  "$(hub_api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
 
 
 # Rules that do not load on a reload: the server says so, keeps the rules it
@@ -309,7 +309,7 @@ check "the CSV inventory holds what the JSON holds" "$(jq -c '[.[] | [.host, .st
 sed -n '/TASK \[Show the pairs/,/^$/p' "$work/run/out" | sed 's/^/    /'
 
 inventory unique && status=0 || status=$?
-check "unique boards, blank, locked and unfitting banks: the playbook succeeds" 0 "$status"
+check "unique boards, blank, all-locked and unfitting banks: the playbook succeeds" 0 "$status"
 check "and names no pair of hosts" 0 "$(grep -cE ' share (cpu_id|serial_num|mac_addr) ' "$work/run/out" || true)"
 check "and writes a record for each of them" \
   "$(awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$/ && $1 != 32' "$work/hosts/plan" | wc -l)" \

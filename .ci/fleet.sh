@@ -38,7 +38,7 @@ chmod 755 "$work"
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr >/dev/null
 mkdir "$work/missing"
 export STAGE=$work/stage SAMPLE_ROOT=$PWD/examples/rootfs MISSING_ROOT=$work/missing
-export BOARDS=$PWD/nvmem/testing/boards BUILD=$PWD/$build
+export BUILD=$PWD/$build
 export PATH=$STAGE/usr/bin:$PATH
 
 passed=0

@@ -48,6 +48,8 @@ for preset in release release-arm64 release-armhf; do
     # dpkg-buildpackage's umask: CPack takes the package's member modes from it.
     (cd "$dir" && umask 022 && cpack >/dev/null)
     packages+=("$dir"/tarn-info_*.deb)
+    # The licence notices that go with the binary alone, beside it in the stage.
+    sh packaging/static_notices_test.sh "$dir/stage" "$dir"/tarn-info_*.deb
 done
 
 phase "packages"

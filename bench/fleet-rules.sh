@@ -40,7 +40,8 @@ sed 's/^\( *\)interval: 1m$/\1interval: 10s/' integrations/prometheus/tarn-info.
 cat >"$work/prometheus.yml" <<EOF
 rule_files: ["$work/rules.yml"]
 EOF
-api() { curl -fsS --max-time 60 "http://127.0.0.1:$port/api/v1/$1"; }
+# server_api PATH: the answer of the Prometheus server measured.
+server_api() { sh "$repo/testing/prometheus_api.sh" "127.0.0.1:$port" 60 "$1"; }
 
 server=
 stop_server() {
@@ -61,7 +62,7 @@ measure() {
   while ((${#times[@]} < 6)); do
     ((SECONDS < deadline)) || die "the rules were not evaluated 6 times in 300 s: $(tail -n 5 "$work/prometheus.log")"
     sleep 1
-    seen=$(api rules 2>/dev/null | jq -r '.data.groups[0] | "\(.lastEvaluation) \(.evaluationTime)"') || continue
+    seen=$(server_api rules 2>/dev/null | jq -r '.data.groups[0] | "\(.lastEvaluation) \(.evaluationTime)"') || continue
     case $seen in "0001-01-01"* | "$last" | "") continue ;; esac
     last=$seen
     times+=("${seen#* }")
@@ -70,7 +71,7 @@ measure() {
   hwm_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$server/status")
   rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$server/status")
   heap_mib=$(curl -fsS "http://127.0.0.1:$port/metrics" | awk '/^go_memstats_heap_inuse_bytes / { printf "%.1f", $2 / 1048576 }')
-  api alerts >"$work/alerts.json"
+  server_api alerts >"$work/alerts.json"
   alerts=$(jq -r '[.data.alerts[].labels.alertname] | group_by(.) | map("\(.[0])=\(length)") | join(" ")' "$work/alerts.json")
   stop_server
 }

@@ -118,8 +118,23 @@ empty_tool=$(
   run_env=(env -i ROOTFS_BASE="$ROOTFS_BASE")
   instructions "$tool" --json
 )
-echo "With an empty environment: floor $empty_floor, tarn-info --json $empty_tool instructions" \
-  "($(ratio "$empty_tool" "$empty_floor") × floor; glibc's start-up reads every variable)."
+# The environment of a systemd service (what the integrations' units run in).
+service_vars=(PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 INVOCATION_ID=0123456789abcdef0123456789abcdef
+  JOURNAL_STREAM=8:12345 SYSTEMD_EXEC_PID=1)
+service_floor=$(
+  run_env=(env -i "${service_vars[@]}")
+  instructions "$floor"
+)
+service_tool=$(
+  run_env=(env -i "${service_vars[@]}" ROOTFS_BASE="$ROOTFS_BASE")
+  instructions "$tool" --json
+)
+echo "The instruction goal is about the table's run, in the caller's environment ($(env | wc -l) variables):" \
+  "glibc's start-up reads every variable, in the floor as in tarn-info, so the ratio depends on it." \
+  "In a systemd service's environment (${#service_vars[@]} variables): floor $service_floor," \
+  "tarn-info --json $service_tool ($(ratio "$service_tool" "$service_floor") × floor)." \
+  "With an empty environment, the smallest floor: floor $empty_floor, tarn-info --json $empty_tool" \
+  "($(ratio "$empty_tool" "$empty_floor") × floor)."
 echo
 
 # Scaling: N selectors cycling through the five field words, in each layout.
@@ -166,7 +181,7 @@ worst_entry=$(printf '%s\n' "${per_entry_max[@]}" | sort -n | tail -n 1)
 echo "## Goals"
 echo
 goal "$(at_most "$json" "$(awk -v f="${ir[0]}" 'BEGIN { print 1.5 * f }')")" \
-  "--json run at most 1.5 × the floor's instructions: $(ratio "$json" "${ir[0]}") ×"
+  "--json run at most 1.5 × the floor's instructions, both in the caller's environment ($(env | wc -l) variables): $(ratio "$json" "${ir[0]}") ×"
 goal "$(at_most "$biggest_rss" "$(awk -v f="${rss[0]}" 'BEGIN { print 1.1 * f }')")" \
   "peak RSS within 10% of the floor's: $(ratio "$biggest_rss" "${rss[0]}") × (${biggest_rss} KiB against ${rss[0]} KiB)"
 goal "$(at_most "$worst_entry" 2000)" \

@@ -16,18 +16,25 @@ file(MAKE_DIRECTORY "${_tarn_packaging_dir}")
 
 set(TARN_PACKAGE_MAINTAINER "tarn-info developers <tarn-info@example.org>" CACHE STRING
   "Maintainer field of the package and signature of its changelog, as 'Name <address>' (the default is a placeholder)")
-set(TARN_PACKAGE_HOMEPAGE "" CACHE STRING
-  "Homepage field of the package (empty: no such field)")
+set(TARN_PACKAGE_HOMEPAGE "https://tarn-info.example.org/" CACHE STRING
+  "Homepage field of the package and the manual page's home page (the default is a placeholder; empty: no such field)")
+set(TARN_PACKAGE_BUGS "mailto:bugs@tarn-info.example.org" CACHE STRING
+  "Bugs field of the package, a mailto: or https: URI, also in the manual page's REPORTING BUGS (the default is a placeholder)")
+if(NOT TARN_PACKAGE_BUGS MATCHES "^(mailto:[^@ ]+@[^@ ]+|https?://[^ ]+)$")
+  message(FATAL_ERROR "TARN_PACKAGE_BUGS '${TARN_PACKAGE_BUGS}' is neither mailto:ADDRESS nor an http(s) URI")
+endif()
 option(TARN_INSTALL_MAN_PAGE "Install the manual page, compressed with gzip" ON)
 
-# The manual page carries the project version and the date of the sources in
-# its .TH line; the page in docs/ holds placeholders for them. Written on every
+# The manual page carries the build's version and the date of the sources in
+# its .TH line, and the bug address and home page in REPORTING BUGS; the page
+# in docs/ holds placeholders for them. Written on every
 # build (it takes no time), so that the lint test always has it.
 set(_tarn_man_page "${PROJECT_BINARY_DIR}/man/tarn-info.1")
 add_custom_command(
   OUTPUT "${_tarn_man_page}"
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}/docs/tarn-info.1"
-    "-DOUTPUT=${_tarn_man_page}" "-DVERSION=${PROJECT_VERSION}" "-DEPOCH=${TARN_SOURCE_DATE_EPOCH}"
+    "-DOUTPUT=${_tarn_man_page}" "-DVERSION=${TARN_VERSION}" "-DEPOCH=${TARN_SOURCE_DATE_EPOCH}"
+    "-DBUGS=${TARN_PACKAGE_BUGS}" "-DHOMEPAGE=${TARN_PACKAGE_HOMEPAGE}"
     -P "${_tarn_scripts}/man_page.cmake"
   DEPENDS "${PROJECT_SOURCE_DIR}/docs/tarn-info.1" "${_tarn_scripts}/man_page.cmake"
   COMMENT "Writing the manual page"
@@ -39,7 +46,7 @@ set(_tarn_changelog "${_tarn_packaging_dir}/changelog")
 add_custom_command(
   OUTPUT "${_tarn_changelog}"
   COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-    "-DOUTPUT=${_tarn_changelog}" "-DPACKAGE=tarn-info" "-DVERSION=${PROJECT_VERSION}"
+    "-DOUTPUT=${_tarn_changelog}" "-DPACKAGE=tarn-info" "-DVERSION=${TARN_VERSION}"
     "-DMAINTAINER=${TARN_PACKAGE_MAINTAINER}" "-DEPOCH=${TARN_SOURCE_DATE_EPOCH}"
     -P "${_tarn_scripts}/debian_changelog.cmake"
   DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${_tarn_scripts}/debian_changelog.cmake"
@@ -160,7 +167,7 @@ set(TARN_DEB_ARCHITECTURE "${_tarn_deb_arch}" CACHE STRING "Debian architecture 
 # from 15); older linkers reject it, and then the binary goes without. The
 # JSON holds commas, so it reaches the linker through -Xlinker, not -Wl.
 set(_tarn_package_note
-  "{\"name\":\"tarn-info\",\"version\":\"${PROJECT_VERSION}\",\"architecture\":\"${TARN_DEB_ARCHITECTURE}\"}")
+  "{\"name\":\"tarn-info\",\"version\":\"${TARN_VERSION}\",\"architecture\":\"${TARN_DEB_ARCHITECTURE}\"}")
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_LINK_OPTIONS "SHELL:-Xlinker '--package-metadata=${_tarn_package_note}'")
 set(CMAKE_REQUIRED_QUIET ON)
@@ -182,14 +189,31 @@ set(_tarn_built_using "${_tarn_packaging_dir}/built-using")
 if(TARN_STATIC)
   set(_tarn_map "${_tarn_packaging_dir}/tarn-info.map")
   target_link_options(tarn-info PRIVATE "LINKER:-Map=${_tarn_map}")
+  set(_tarn_linked_packages "${_tarn_packaging_dir}/linked-packages")
   add_custom_command(
-    OUTPUT "${_tarn_built_using}"
+    OUTPUT "${_tarn_built_using}" "${_tarn_linked_packages}"
     COMMAND "${CMAKE_COMMAND}" "-DMAP=${_tarn_map}" "-DOUTPUT=${_tarn_built_using}"
-      -P "${_tarn_scripts}/built_using.cmake"
+      "-DPACKAGES=${_tarn_linked_packages}" -P "${_tarn_scripts}/built_using.cmake"
     DEPENDS tarn-info "${_tarn_scripts}/built_using.cmake"
     COMMENT "Working out Built-Using from the link map"
     VERBATIM)
-  add_custom_target(tarn_built_using ALL DEPENDS "${_tarn_built_using}")
+  # The notices of the libraries inside the binary, for wherever the binary
+  # goes without its package (a plain `cmake --install` into a stage, then
+  # copied onto a board): installed beside it, in DATADIR/licenses/tarn-info.
+  # The Debian package leaves them out (component static-notices): there the
+  # copyright files of libc6 and libstdc++6 hold them.
+  set(_tarn_notices "${_tarn_packaging_dir}/notices")
+  add_custom_command(
+    OUTPUT "${_tarn_notices}/NOTICE"
+    COMMAND "${CMAKE_COMMAND}" "-DPACKAGES=${_tarn_linked_packages}" "-DCOPYRIGHT=${_tarn_copyright}"
+      "-DOUTPUT_DIR=${_tarn_notices}" "-DVERSION=${PROJECT_VERSION}" "-DARCH=${TARN_DEB_ARCHITECTURE}"
+      -P "${_tarn_scripts}/static_notices.cmake"
+    DEPENDS "${_tarn_linked_packages}" "${_tarn_copyright}" "${_tarn_scripts}/static_notices.cmake"
+    COMMENT "Collecting the licence notices of the static binary"
+    VERBATIM)
+  add_custom_target(tarn_built_using ALL DEPENDS "${_tarn_built_using}" "${_tarn_notices}/NOTICE")
+  install(DIRECTORY "${_tarn_notices}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/licenses/tarn-info"
+    COMPONENT static-notices)
   install(FILES "${_tarn_scripts}/debian/lintian-overrides"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tarn-info
     COMPONENT debian EXCLUDE_FROM_ALL)
@@ -205,7 +229,7 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarn-info)
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${TARN_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board identity reader for NXP i.MX OCOTP fuses")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tarn-info reads the identity of a board built on an NXP i.MX chip (CPU id,\n"
@@ -218,6 +242,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
+list(REMOVE_ITEM CPACK_COMPONENTS_ALL static-notices)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME tarn-info)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TARN_DEB_ARCHITECTURE}")
@@ -251,21 +276,38 @@ if(_tarn_conffiles)
   endforeach()
   list(JOIN _tarn_conffiles "\n" _tarn_conffile_lines)
   file(WRITE "${_tarn_packaging_dir}/conffiles" "${_tarn_conffile_lines}\n")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/conffiles")
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/conffiles")
 else()
   file(REMOVE "${_tarn_packaging_dir}/conffiles")
 endif()
 
+# The systemd units the tree installs, each added with set_property(GLOBAL
+# APPEND PROPERTY TARN_DEB_SYSTEMD_UNITS NAME.service), get the maintainer
+# scripts that Debian's packages have for units shipped disabled: reload and
+# restart on upgrade, stop on removal, their enablement links removed on
+# purge (packaging/debian/postinst.in and the others say how).
+get_property(_tarn_units GLOBAL PROPERTY TARN_DEB_SYSTEMD_UNITS)
+foreach(_tarn_script IN ITEMS postinst prerm postrm)
+  if(_tarn_units)
+    list(SORT _tarn_units)
+    list(JOIN _tarn_units " " TARN_SYSTEMD_UNITS)
+    configure_file("${_tarn_scripts}/debian/${_tarn_script}.in" "${_tarn_packaging_dir}/${_tarn_script}" @ONLY)
+    list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/${_tarn_script}")
+  else()
+    file(REMOVE "${_tarn_packaging_dir}/${_tarn_script}")
+  endif()
+endforeach()
+
 # Read by cpack when it starts, after the build. Time stamps inside the
 # package: SOURCE_DATE_EPOCH as cpack finds it, else the one worked out at
-# configure time. Built-Using: CPack's DEB generator has no variable for it,
-# so the field goes in on a line of its own after the Source field.
+# configure time. Bugs and Built-Using: CPack's DEB generator has no variable
+# for them, so each goes in on a line of its own after the Source field.
 set(_tarn_cpack_options "${PROJECT_BINARY_DIR}/TarnCPackOptions.cmake")
 file(WRITE "${_tarn_cpack_options}"
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
   "  set(ENV{SOURCE_DATE_EPOCH} \"${TARN_SOURCE_DATE_EPOCH}\")\n"
   "endif()\n"
-  "set(CPACK_DEBIAN_PACKAGE_SOURCE tarn-info)\n")
+  "set(CPACK_DEBIAN_PACKAGE_SOURCE \"tarn-info\\nBugs: ${TARN_PACKAGE_BUGS}\")\n")
 if(TARN_STATIC)
   file(APPEND "${_tarn_cpack_options}"
     "file(READ \"${_tarn_built_using}\" _built_using)\n"

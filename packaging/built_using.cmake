@@ -4,7 +4,11 @@
 # from its link map, that is from the files the linker really took (archive
 # members and start-up objects), and the build machine's dpkg database.
 #
-#   cmake -DMAP=tarn-info.map -DOUTPUT=built-using -P built_using.cmake
+#   cmake -DMAP=tarn-info.map -DOUTPUT=built-using [-DPACKAGES=linked-packages]
+#         -P built_using.cmake
+#
+# PACKAGES, if given, gets one line per package the linked files came from,
+# "package<TAB>source (= version)", for static_notices.cmake.
 #
 # A file of a native package (libc6-dev) counts as its source package
 # (glibc). A cross package (libc6-dev-armhf-cross) is a repackaging, built
@@ -24,6 +28,9 @@ find_program(_dpkg_query dpkg-query)
 if(NOT _dpkg_query)
   message(WARNING "built_using.cmake: no dpkg-query, so the package gets no Built-Using field")
   file(WRITE "${OUTPUT}" "")
+  if(DEFINED PACKAGES)
+    file(WRITE "${PACKAGES}" "")
+  endif()
   return()
 endif()
 
@@ -79,6 +86,7 @@ function(_tarn_source_of out package)
 endfunction()
 
 set(_entries "")
+set(_package_lines "")
 foreach(_package IN LISTS _packages)
   execute_process(
     COMMAND "${_dpkg_query}" -W "-f=\${source:Package}\\t\${source:Version}\\t\${Built-Using}\\n" "${_package}"
@@ -97,11 +105,16 @@ foreach(_package IN LISTS _packages)
     if(NOT _built_using MATCHES "(^|, *)${_native_source} \\(= ([^)]+)\\)")
       message(FATAL_ERROR "built_using.cmake: ${_package} does not say which ${_native_source} it holds (Built-Using: ${_built_using})")
     endif()
-    list(APPEND _entries "${_native_source} (= ${CMAKE_MATCH_2})")
+    set(_entry "${_native_source} (= ${CMAKE_MATCH_2})")
   else()
-    list(APPEND _entries "${_source} (= ${_version})")
+    set(_entry "${_source} (= ${_version})")
   endif()
+  list(APPEND _entries "${_entry}")
+  string(APPEND _package_lines "${_package}\t${_entry}\n")
 endforeach()
+if(DEFINED PACKAGES)
+  file(WRITE "${PACKAGES}" "${_package_lines}")
+endif()
 list(REMOVE_DUPLICATES _entries)
 list(SORT _entries)
 list(JOIN _entries ", " _field)

@@ -13,8 +13,8 @@
 # examples on the installed sample, and runs lintian, which must report no
 # error and no warning.
 # Usage: deb_test.sh PACKAGE.deb...
-# Needs cmake, dpkg-deb, dpkg-parsechangelog (dpkg-dev), file, gzip, readelf,
-# lintian, qemu-user.
+# Installs what it runs when missing (cmake, dpkg-dev, file, gzip, binutils,
+# lintian, qemu-user), with scripts/install-deps.sh.
 set -uo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 1
@@ -53,7 +53,6 @@ expected_files=(
     usr/share/doc/tarn-info/README.md
     usr/share/doc/tarn-info/changelog.gz
     usr/share/doc/tarn-info/copyright
-    usr/share/doc/tarn-info/examples/mender-device-identity
     usr/share/doc/tarn-info/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem
     usr/share/doc/tarn-info/integrations.md
     usr/share/fish/vendor_completions.d/tarn-info.fish
@@ -63,6 +62,7 @@ expected_files=(
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
     usr/share/tarn-info/ansible/tarn-info-inventory.yml
+    usr/share/tarn-info/mender-device-identity
     usr/share/tarn-info/prometheus/tarn-info.rules.yml
     usr/share/zsh/vendor-completions/_tarn-info
     var/lib/prometheus/node-exporter/tarn_info.prom
@@ -73,6 +73,13 @@ if (($# == 0)); then
     echo "usage: $0 PACKAGE.deb..." >&2
     exit 2
 fi
+
+# What the checks run, installed when missing; a check whose tool is missing
+# must fail, not pass unseen.
+sh "$root/scripts/install-deps.sh" cmake dpkg-dev file gzip binutils lintian qemu-user || die "cannot install what the checks run"
+for tool in cmake dpkg-deb dpkg-parsechangelog file gzip readelf lintian; do
+    command -v "$tool" >/dev/null || die "$tool is missing"
+done
 
 tmp= && kit_tmpdir tmp
 
@@ -110,7 +117,12 @@ check_control() {
     name=$(dpkg-deb -f "$deb" Package)
     version=$(dpkg-deb -f "$deb" Version)
     [[ $name == tarn-info ]] || fail "Package is '$name'"
-    [[ $version == "$project_version" ]] || fail "Version '$version' is not the project version $project_version"
+    # A release carries the project version; a build between releases the
+    # project version, "+" or "~", and its commit's time and id.
+    [[ $version == "$project_version" || $version =~ ^${project_version//./\\.}[~+]git[0-9]{8}\.[0-9]{6}\.[0-9a-f]{7,}$ ]] ||
+        fail "Version '$version' is neither the project version $project_version nor a build of it"
+    [[ $(dpkg-deb -f "$deb" Homepage) == https://?* ]] || fail "no Homepage field"
+    [[ $(dpkg-deb -f "$deb" Bugs) =~ ^(mailto:[^@\ ]+@[^@\ ]+|https://[^\ ]+)$ ]] || fail "Bugs is not a mailto: or https: URI"
     [[ $(basename -- "$deb") == "tarn-info_${version}_${arch}.deb" ]] ||
         fail "file name does not match Version '$version' and Architecture '$arch'"
     arch_set "$arch" || fail "unexpected Architecture '$arch'"
@@ -135,14 +147,20 @@ check_gzip_header() {
 }
 
 check_man_page() {
-    local man=$1 version=$2 page th
+    local man=$1 version=$2 deb=$3 page th
     page=$(gzip -dc -- "$man") || { fail "the manual page does not decompress"; return; }
     th=$(sed -n '/^\.TH /p' <<<"$page")
-    [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${version//./\\.}\"\ \"User\ Commands\"$ ]] ||
+    local pattern=${version//./\\.}
+    pattern=${pattern//+/\\+}
+    [[ $th =~ ^\.TH\ TARN-INFO\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"tarn-info\ ${pattern}\"\ \"User\ Commands\"$ ]] ||
         fail "the manual page's .TH line is '$th', not version $version and a date"
-    # Apart from the .TH line, the page is docs/tarn-info.1.
-    diff <(sed '/^\.TH /d' "$root/docs/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
-        fail "the manual page differs from docs/tarn-info.1 beyond its .TH line"
+    # Apart from the .TH line, the page is docs/tarn-info.1 with the
+    # package's Bugs and Homepage in REPORTING BUGS.
+    cmake -DSOURCE="$root/docs/tarn-info.1" -DOUTPUT="$tmp/tarn-info.1" "-DVERSION=$version" -DEPOCH=0 \
+        "-DBUGS=$(dpkg-deb -f "$deb" Bugs)" "-DHOMEPAGE=$(dpkg-deb -f "$deb" Homepage)" \
+        -P "$root/packaging/man_page.cmake" >/dev/null
+    diff <(sed '/^\.TH /d' "$tmp/tarn-info.1") <(sed '/^\.TH /d' <<<"$page") >/dev/null ||
+        fail "the manual page differs from docs/tarn-info.1 beyond its .TH line and REPORTING BUGS"
     check_gzip_header "$man" "the manual page"
 }
 
@@ -160,7 +178,7 @@ check_changelog() {
     while IFS= read -r item; do
         words=$(tr -s ' \n' ' ' <"$tmp/changelog")
         [[ $words == *"$item"* ]] || fail "the changelog lacks CHANGELOG.md's item '$item'"
-    done < <(awk '/^## /{n++} n==1 && /^- /{sub(/^- /, ""); print}' "$root/CHANGELOG.md" |
+    done < <(awk '/^## /{n++} /^- / && !first {first=n} n==first && /^- /{sub(/^- /, ""); print}' "$root/CHANGELOG.md" |
         sed 's/\[\([^]]*\)\]([^)]*)/\1/g')
 }
 
@@ -193,6 +211,15 @@ check_contents() {
     expected=$(printf '%s\n' "${expected_files[@]}")
     [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/' <<<"$expected")
     [[ $listed == "$expected" ]] || fail "holds other files than expected:"$'\n'"$listed"
+    # The list of docs/install.md ("The package holds", the path first on each
+    # line) is the package's.
+    local documented
+    documented=$(awk '/The package holds$/ { want = 1; next }
+        want && /^```/ { if (on) exit; on = 1; next }
+        on { sub(/^\//, "", $1); print $1 }' "$root/docs/install.md" | sort)
+    [[ $static == yes ]] || documented=$(grep -v '^usr/share/lintian/' <<<"$documented")
+    [[ $documented == "$listed" ]] ||
+        fail "docs/install.md lists other files than the package holds:"$'\n'"$(diff <(echo "$documented") <(echo "$listed"))"
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
@@ -208,21 +235,31 @@ check_contents() {
         ! cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$tmp/README.md"; then
         fail "the README is not the one packaging/package_readme.cmake makes of README.md"
     fi
-    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version"
+    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version" "$deb"
     check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
     check_copyright "$tree/usr/share/doc/tarn-info/copyright"
-    # Conffiles, where the package has any, are files it ships below /etc.
-    local conffile
-    while IFS= read -r conffile; do
-        [[ $conffile == /etc/?* && -f $tree$conffile ]] ||
-            fail "conffile '$conffile' is not a file of the package below /etc"
-    done < <(dpkg-deb -I "$deb" conffiles 2>/dev/null)
+    # Maintainer scripts look after exactly the units the package ships.
+    local script units named
+    units=$(find "$tree/usr/lib/systemd/system" -name '*.service' -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
+    for script in postinst prerm postrm; do
+        named=$(dpkg-deb -I "$deb" "$script" 2>/dev/null | sed -n 's/^units="\(.*\)"$/\1/p')
+        [[ "$named " == "$units" ]] || fail "$script names the units '$named', the package ships '$units'"
+    done
+    # The conffiles are exactly the files the package ships below /etc, so
+    # that dpkg keeps a board's own edits of each on upgrade.
+    local conffiles shipped
+    conffiles=$(dpkg-deb -I "$deb" conffiles 2>/dev/null | sort)
+    shipped=$(cd -- "$tree" && find etc -type f 2>/dev/null | sed 's|^|/|' | sort)
+    [[ $conffiles == "$shipped" ]] ||
+        fail "conffiles '${conffiles//$'\n'/ }' are not the files below /etc, '${shipped//$'\n'/ }'"
 }
 
-# Errors and warnings fail; overrides must be used, and say why.
+# Errors and warnings fail; overrides must be used, and say why. The tags are
+# judged here (--fail-on none), so a non-zero status means lintian did not run.
 check_lintian() {
     local deb=$1 report
-    report=$(lintian --pedantic --display-info --show-overrides -- "$deb" 2>&1)
+    report=$(lintian --fail-on none --pedantic --display-info --show-overrides -- "$deb" 2>&1) ||
+        fail "lintian exits with status $?:"$'\n'"$report"
     grep -E '^[EW]: ' <<<"$report" && fail "lintian reports errors or warnings"
     grep -E 'unused-override|mismatched-override' <<<"$report" && fail "lintian finds overrides that match nothing"
     echo "lintian: $(basename -- "$deb"):"
@@ -244,11 +281,12 @@ check_binary() {
 }
 
 # The installed documentation works where it is installed: the sample is the
-# tree's, every relative link leads to an installed file, and each example of
+# tree's, every reference leads to what the package holds
+# (package_docs_test.sh), and each example of
 # the README that shows a run ("$ tarn-info ..." and its output), run in the
 # documentation folder on the installed sample, prints what the README shows.
 check_docs() {
-    local tree=$1 arch=$2 doc=$1/usr/share/doc/tarn-info file link line trimmed
+    local tree=$1 arch=$2 doc=$1/usr/share/doc/tarn-info line trimmed
     local fenced=no command="" expected="" out examples=0
     local -a launcher words
     arch_set "$arch"
@@ -256,12 +294,8 @@ check_docs() {
     cmp -s -- "$doc/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" \
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
-    for file in "$doc"/*.md; do
-        while IFS= read -r link; do
-            case $link in *://* | '#'*) continue ;; esac
-            [[ -e $doc/${link%%#*} ]] || fail "$(basename -- "$file") links to $link, which the package lacks"
-        done < <(grep -o '\]([^)]*)' -- "$file" | sed 's/^](//; s/)$//')
-    done
+    sh "$root/packaging/package_docs_test.sh" "$tree" >"$tmp/docs.log" 2>&1 ||
+        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok - ' "$tmp/docs.log")"
     while IFS= read -r line; do
         trimmed=${line#"${line%%[! ]*}"}
         if [[ $trimmed == '```'* ]]; then

@@ -9,9 +9,12 @@
 #
 # What it reads: "## Unreleased", "## 1.2.0 - 2027-01-31" or
 # "## [1.2.0] - 2027-01-31" start a release; "### Added" and the like start a
-# group; "- " starts an item, continued by indented lines. The Unreleased
-# changes are those of VERSION, dated EPOCH and marked UNRELEASED, as dch
-# does; released ones carry their own version and date.
+# group; "- " starts an item, continued by indented lines; link definitions
+# ("[1.2.0]: https://...") are left out. The Unreleased changes are those of
+# VERSION, dated EPOCH and marked UNRELEASED, as dch does; released ones
+# carry their own version and date. A VERSION with "~" or "+" is a build
+# between releases: its entry is the Unreleased section, even an empty one,
+# or one of its own above the last release.
 cmake_minimum_required(VERSION 3.20)
 
 foreach(_var CHANGELOG OUTPUT PACKAGE VERSION MAINTAINER EPOCH)
@@ -132,7 +135,7 @@ foreach(_line IN LISTS _lines)
     set(_item "${_text}")
   elseif(_line MATCHES "^ +(.*)$" AND NOT _item STREQUAL "")
     string(APPEND _item " ${CMAKE_MATCH_1}")
-  elseif(_line MATCHES "^<!--")
+  elseif(_line MATCHES "^<!--" OR _line MATCHES "^${_open}[^${_close}]+${_close}: ")
   elseif(_line STREQUAL "")
     _tarn_end_item()
   else()
@@ -146,9 +149,32 @@ _tarn_end_item()
 # The newest entry must be the version being packaged: an empty Unreleased
 # section gives way to the release below it, a full one must not sit above a
 # release that already has this version.
+set(_empty_body "^(  \\* [^\n]*:\n)*$")
+if(VERSION MATCHES "[~+]")
+  set(_build_note "  * A build between releases; no changes listed since the last one.\n")
+  set(_first none)
+  if(_releases)
+    list(GET _releases 0 _first)
+  endif()
+  if(_unreleased_${_first})
+    if(_body_${_first} MATCHES "${_empty_body}")
+      set(_body_${_first} "${_build_note}")
+    endif()
+  else()
+    set(_current build)
+    set(_version_build "${VERSION}")
+    set(_distribution_build UNRELEASED)
+    set(ENV{SOURCE_DATE_EPOCH} "${EPOCH}")
+    string(TIMESTAMP _date_build "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    set(_unreleased_build TRUE)
+    set(_body_build "${_build_note}")
+    list(INSERT _releases 0 build)
+  endif()
+endif()
+
 set(_entries "")
 foreach(_release IN LISTS _releases)
-  if(_unreleased_${_release} AND _body_${_release} MATCHES "^(  \\* [^\n]*:\n)*$")
+  if(_unreleased_${_release} AND _body_${_release} MATCHES "${_empty_body}")
     continue()
   endif()
   list(APPEND _entries ${_release})

@@ -91,6 +91,47 @@ changelog_is "empty Unreleased section" "tarn-info (0.1.0) unstable; urgency=med
 
  -- Pat Doe <pat@example.org>  Mon, 1 Jan 2024 00:00:00 +0000"
 
+# A build between releases ("+" after the last, "~" before the next) gets an
+# entry of its own: the Unreleased section, or a note when it lists nothing.
+# Link definitions are no items.
+generate 0.1.0+git20240229.235959.abc1234 <<'MD'
+## [0.1.0] - 2024-01-01
+- First release.
+
+[0.1.0]: https://example.org/releases/0.1.0
+MD
+changelog_is "a build after a release, no Unreleased section" "tarn-info (0.1.0+git20240229.235959.abc1234) UNRELEASED; urgency=medium
+
+  * A build between releases; no changes listed since the last one.
+
+ -- Pat Doe <pat@example.org>  Thu, 29 Feb 2024 23:59:59 +0000
+
+tarn-info (0.1.0) unstable; urgency=medium
+
+  * First release.
+
+ -- Pat Doe <pat@example.org>  Mon, 1 Jan 2024 00:00:00 +0000"
+
+generate 0.2.0~git20240229.235959.abc1234 <<'MD'
+## [Unreleased]
+
+### Added
+
+## [0.1.0] - 2024-01-01
+- First release.
+MD
+changelog_is "a build before a release, empty Unreleased section" "tarn-info (0.2.0~git20240229.235959.abc1234) UNRELEASED; urgency=medium
+
+  * A build between releases; no changes listed since the last one.
+
+ -- Pat Doe <pat@example.org>  Thu, 29 Feb 2024 23:59:59 +0000
+
+tarn-info (0.1.0) unstable; urgency=medium
+
+  * First release.
+
+ -- Pat Doe <pat@example.org>  Mon, 1 Jan 2024 00:00:00 +0000"
+
 generate 0.2.0 <<'MD'
 ## 0.1.0 - 2024-01-01
 - First release.

@@ -162,7 +162,7 @@ check_image() {
   for script in usr/lib/tarn-info/prometheus-textfile usr/lib/tarn-info/rauc-system-info \
     usr/lib/tarn-info/set-hostname usr/lib/tarn-info/swupdate-hwrevision \
     etc/ansible/facts.d/tarn_info.fact usr/share/mender/inventory/mender-inventory-tarn-info \
-    usr/share/doc/tarn-info/examples/mender-device-identity; do
+    usr/share/tarn-info/mender-device-identity; do
     sourced=$(sed -n "s/^\. '\(.*\)'\$/\1/p" "$image/$script" 2>/dev/null)
     if [ -z "$sourced" ] || [ ! -f "$image$sourced" ]; then
       fail "$script is not installed, or sources '$sourced', which is not in the image"

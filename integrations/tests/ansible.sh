@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # Ansible's own setup module gathers the installed fact: the five values on
-# the sample; on the real boards and the blank and partly locked banks only
+# the sample; on the real boards and the blank and partly read-locked banks only
 # the values that are the board's own, so the others are not defined; without
 # a fuse file, Ansible's failure text with the tool's diagnostic line instead
 # of facts.

@@ -6,7 +6,6 @@
 #   WORK          an empty temporary folder for this test file
 #   SAMPLE_ROOT   a root file system with a fuse file (examples/rootfs)
 #   MISSING_ROOT  a root file system without one
-#   BOARDS        the real boards' fuse images (nvmem/testing/boards)
 #   BUILD         the build folder the stage was installed from
 # and PATH starting with $STAGE/usr/bin, in a mount namespace of its own where
 # /usr/lib and /usr/bin show the installed /usr/lib/tarn-info and
@@ -17,8 +16,9 @@
 
 # The checks (pass, fail, check, check_contains, check_lacks, finish, ...)
 # are the shared kit's; each test file calls kit_begin after sourcing this.
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source-path=SCRIPTDIR/../.. source=testing/kit.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../testing/kit.sh"
+. "$repo/testing/kit.sh"
 
 # The sample's values and the missing file's diagnostic line, from the
 # installed tool itself: the integrations must pass them on unchanged.
@@ -69,56 +69,49 @@ wait_for() {
   done
 }
 
-# The banks the integrations are tried on, with what the kernel would put in
-# soc_id ("-": no sys/devices at all, as in a copy of a root file system;
-# "no-soc0": sys/devices but no soc0, a live sysfs whose SoC driver is not
-# loaded; "a-folder": soc_id cannot be read; "": an empty line), the fields
-# whose values are the board's own there, and why cpu_id is not (a part of
-# the line the scripts give):
-#   NAME|IMAGE|SOC_ID|OWN FIELDS|WHY NOT CPU_ID
-# IMAGE is a real board's image in $BOARDS, the sample, or one made here:
-# zeros (never burnt), ones (all 0xFF), locked (every word 0xBADABADA), and
-# one-word (the sample with one word of cpu_id and one of mac_addr locked).
+# The fuse banks of testing/fuse-banks.txt: their bytes, what each field
+# decodes to and which fields are a board's own on a chip.
+# shellcheck source=testing/fuse_banks.sh
+. "$repo/testing/fuse_banks.sh"
+fuse_banks_at "$repo"
+
+# The cases the integrations are tried on: a bank of the table with what the
+# kernel would put in soc_id ("-": no sys/devices at all, as in a copy of a
+# root file system; "": an empty line) and why cpu_id is not the board's own
+# there (a part of the line the scripts give):
+#   NAME|BANK|SOC_ID|WHY NOT CPU_ID
+# The fields that are the board's own are the table's own line for BANK and
+# SOC_ID, but for three layouts of sysfs the table has no soc_id for, where
+# no field is: "no-soc0" (sys/devices but no soc0, a live sysfs whose SoC
+# driver is not loaded), "a-folder" (soc_id cannot be read) and a soc_id
+# with a control character in it.
 banks=(
-  "digi-cc6|digi-cc6.bin|i.MX6Q|cpu_id reg_id mac_addr|"
-  "colibri-imx6ull|toradex-colibri-imx6ull.bin|i.MX6ULL|cpu_id|"
-  "digi-cc8mmini|digi-cc8mmini.bin|i.MX8MM|cpu_id|"
-  "blank|zeros|i.MX6UL||is blank (never burnt: every byte 0x00)"
-  "erased|ones|i.MX6Q||is blank (every byte 0xFF)"
-  "locked|locked|-||is read-locked (its fuse word reads 0xBADABADA)"
-  "one-word|one-word|i.MX6Q|reg_id hw_variant serial_num|is read-locked (its fuse word reads 0xBADABADA)"
-  "imx7d|sample|i.MX7D|cpu_id|"
-  "imx8mp|sample|i.MX8MP||is not the board's own: the i.MX8MP keeps other fuse words there"
-  "no-chip-name|sample|||is not known to be the board's own: $WORK/banks/no-chip-name/sys/devices/soc0/soc_id names no chip"
-  "no-soc0|sample|no-soc0||is not known to be the board's own: the kernel names no chip: there is no $WORK/banks/no-soc0/sys/devices/soc0/soc_id (is the SoC driver loaded?)"
-  "soc-id-unreadable|sample|a-folder||is not known to be the board's own: $WORK/banks/soc-id-unreadable/sys/devices/soc0/soc_id cannot be read"
-  "two-chips|sample|i.MX6Q i.MX6DL||is not known to be the board's own: $WORK/banks/two-chips/sys/devices/soc0/soc_id names no single chip: \"i.MX6Q i.MX6DL\""
-  "unknown-chip|sample|unknown||is not known to be the board's own: the kernel does not know the chip ($WORK/banks/unknown-chip/sys/devices/soc0/soc_id says \"unknown\")"
-  "chip-with-cr|sample|i.MX6Q$(printf '\r')||is not the board's own: the i.MX6Q\\r keeps other fuse words there"
+  "digi-cc6|digi-cc6|i.MX6Q|"
+  "colibri-imx6ull|toradex-colibri-imx6ull|i.MX6ULL|"
+  "digi-cc8mmini|digi-cc8mmini|i.MX8MM|"
+  "blank|unburnt|i.MX6UL|is blank (never burnt: every byte 0x00)"
+  "erased|all-burnt|i.MX6Q|is blank (every byte 0xFF)"
+  "all-locked|all-locked|-|is read-locked (its fuse word reads 0xBADABADA)"
+  "one-word|sample-one-word-locked|i.MX6Q|is read-locked (its fuse word reads 0xBADABADA)"
+  "imx7d|sample|i.MX7D|"
+  "imx8mp|sample|i.MX8MP|is not the board's own: the i.MX8MP keeps other fuse words there"
+  "no-chip-name|sample||is not known to be the board's own: $WORK/banks/no-chip-name/sys/devices/soc0/soc_id names no chip"
+  "no-soc0|sample|no-soc0|is not known to be the board's own: the kernel names no chip: there is no $WORK/banks/no-soc0/sys/devices/soc0/soc_id (is the SoC driver loaded?)"
+  "soc-id-unreadable|sample|a-folder|is not known to be the board's own: $WORK/banks/soc-id-unreadable/sys/devices/soc0/soc_id cannot be read"
+  "two-chips|sample|i.MX6Q i.MX6DL|is not known to be the board's own: $WORK/banks/two-chips/sys/devices/soc0/soc_id names no single chip: \"i.MX6Q i.MX6DL\""
+  "unknown-chip|sample|unknown|is not known to be the board's own: the kernel does not know the chip ($WORK/banks/unknown-chip/sys/devices/soc0/soc_id says \"unknown\")"
+  "chip-with-cr|sample|i.MX6Q$(printf '\r')|is not the board's own: the i.MX6Q\\r keeps other fuse words there"
 )
 fields=(cpu_id reg_id hw_variant serial_num mac_addr)
 
-# make_banks: a root file system for each bank under $WORK/banks/NAME.
+# make_banks: a root file system for each case under $WORK/banks/NAME.
 make_banks() {
-  local bank name image soc own why root
-  for bank in "${banks[@]}"; do
-    IFS='|' read -r name image soc own why <<<"$bank"
+  local entry name bank soc why root
+  for entry in "${banks[@]}"; do
+    IFS='|' read -r name bank soc why <<<"$entry"
     root=$WORK/banks/$name
     mkdir -p "$root/sys/bus/nvmem/devices/imx-ocotp0"
-    local nvmem=$root/sys/bus/nvmem/devices/imx-ocotp0/nvmem
-    case $image in
-      zeros) head -c 256 /dev/zero >"$nvmem" ;;
-      ones) head -c 256 /dev/zero | tr '\0' '\377' >"$nvmem" ;;
-      locked) for _ in $(seq 64); do printf '\xda\xba\xda\xba'; done >"$nvmem" ;;
-      one-word)
-        cp "$SAMPLE_ROOT/sys/bus/nvmem/devices/imx-ocotp0/nvmem" "$nvmem"
-        # Words 2 (half of cpu_id) and 0x23 (the last two bytes of mac_addr).
-        printf '\xda\xba\xda\xba' | dd of="$nvmem" bs=1 seek=8 conv=notrunc status=none
-        printf '\xda\xba\xda\xba' | dd of="$nvmem" bs=1 seek=$((0x8c)) conv=notrunc status=none
-        ;;
-      sample) cp "$SAMPLE_ROOT/sys/bus/nvmem/devices/imx-ocotp0/nvmem" "$nvmem" ;;
-      *) cp "$BOARDS/$image" "$nvmem" ;;
-    esac
+    fuse_bank_make "$bank" "$root/sys/bus/nvmem/devices/imx-ocotp0/nvmem" || die "case $name: no bank $bank"
     case $soc in
       -) ;;
       no-soc0) mkdir -p "$root/sys/devices/platform" ;;
@@ -131,24 +124,35 @@ make_banks() {
   done
 }
 
-# bank NAME: sets root, own (the board's own fields), why (cpu_id's reason)
-# and value[FIELD] (what the installed tool prints) for bank NAME.
+# bank_values BANK: sets value[FIELD] to what the table says BANK's FIELD
+# decodes to.
 declare -A value
+bank_values() {
+  local list field
+  list=$(fuse_bank_values "$1") || die "no bank $1"
+  for field in "${fields[@]}"; do
+    value[$field]=${list%%$'\n'*}
+    list=${list#*$'\n'}
+  done
+}
+
+# bank NAME: sets root, own (the board's own fields), why (cpu_id's reason)
+# and value[FIELD] for case NAME.
 # shellcheck disable=SC2034 # the test files use them
 bank() {
-  local entry name image soc
+  local entry name fuse_bank soc
   for entry in "${banks[@]}"; do
-    IFS='|' read -r name image soc own why <<<"$entry"
+    IFS='|' read -r name fuse_bank soc why <<<"$entry"
     [[ $name == "$1" ]] || continue
     root=$WORK/banks/$name
-    local field
-    for field in "${fields[@]}"; do
-      value[$field]=$(ROOTFS_BASE=$root tarn-info --plain "$field")
-    done
+    bank_values "$fuse_bank"
+    case $soc in
+      no-soc0 | a-folder | *[[:cntrl:]]*) own= ;;
+      *) own=$(fuse_bank_own "$fuse_bank" "$soc") || die "case $name: the table has no own line for $fuse_bank with soc_id '$soc'" ;;
+    esac
     return 0
   done
-  echo "no bank $1" >&2
-  exit 1
+  die "no case $1"
 }
 
 # is_own FIELD: FIELD is one of the current bank's own.

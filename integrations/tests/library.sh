@@ -56,7 +56,6 @@ chips_in() {
 # shellcheck disable=SC2016 # expanded by the inner shell
 table=$(bash -c '. "$1"; printf "%s\n" $_tarn_chips_all_fields | LC_ALL=C sort | tr "\n" " "; printf "|"
   printf "%s\n" $_tarn_chips_cpu_id_only | LC_ALL=C sort | tr "\n" " "' sh "$lib/values.sh")
-repo=$(dirname "$0")/../..
 for doc in "README.md;- On i.MX6Q;- On i.MX7D" "docs/tarn-info.1;On i.MX6Q;On i.MX7D" \
   "docs/integrations.md;  | \`i.MX6Q\`;  | \`i.MX7D\`"; do
   IFS=';' read -r file all cpu_id_only <<<"$doc"
@@ -106,7 +105,7 @@ phase "TARN_OMIT_FIELDS"
 # the installed settings file.
 fact=$STAGE/etc/ansible/facts.d/tarn_info.fact
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
-identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
 rauc=$lib/rauc-system-info
 settings=$WORK/omit.conf
 # Cases: bank|TARN_OMIT_FIELDS|fields kept
@@ -118,8 +117,8 @@ omit_cases=(
 for case in "${omit_cases[@]}"; do
   IFS='|' read -r name omitted kept <<<"$case"
   if [[ $name == sample ]]; then
-    root=$SAMPLE_ROOT own="cpu_id reg_id hw_variant serial_num mac_addr"
-    for field in "${fields[@]}"; do value[$field]=$(ROOTFS_BASE=$root tarn-info --plain "$field"); done
+    root=$SAMPLE_ROOT
+    bank_values sample
   else
     bank "$name"
   fi
@@ -130,25 +129,26 @@ for case in "${omit_cases[@]}"; do
   labels=$(own_lines ',%s="%s"')
   for shell in "${shells[@]}"; do
     label="$shell, $name without $omitted"
-    run() { ROOTFS_BASE=$root with_settings "$settings" "$@"; }
+    # on_case CMD...: CMD on this case's root with its settings file.
+    on_case() { ROOTFS_BASE=$root with_settings "$settings" "$@"; }
     rc=0
     # shellcheck disable=SC2086 # the shell's words
-    out=$(run $shell "$fact" 2>"$WORK/err") || rc=$?
+    out=$(on_case $shell "$fact" 2>"$WORK/err") || rc=$?
     check "$label: Ansible fact" "0|$want_json" "$rc|$(jq -S -c . <<<"$out" 2>&1)"
     if [[ $omitted == *bogus* ]]; then
       check_contains "$label: the unknown word is named" \
         "tarn_info.fact: TARN_OMIT_FIELDS in /etc/default/tarn-info names \"bogus\", which is no field" "$(cat "$WORK/err")"
     fi
     # shellcheck disable=SC2086 # the shell's words
-    out=$(run $shell "$inventory" 2>/dev/null) || true
+    out=$(on_case $shell "$inventory" 2>/dev/null) || true
     check "$label: Mender inventory" "$(own_lines 'tarn_%s=%s\n')" "$out"
     rm -rf "$WORK/textfile" && mkdir "$WORK/textfile"
     # shellcheck disable=SC2086 # the shell's words
-    run $shell "$textfile" "$WORK/textfile" 2>/dev/null || true
+    on_case $shell "$textfile" "$WORK/textfile" 2>/dev/null || true
     check "$label: node exporter metric" "tarn_info{${labels#,}} 1" "$(sed -n 3p "$WORK/textfile/tarn_info.prom")"
     rc=0
     # shellcheck disable=SC2086 # the shell's words
-    out=$(run $shell "$identity" 2>"$WORK/err") || rc=$?
+    out=$(on_case $shell "$identity" 2>"$WORK/err") || rc=$?
     if is_own cpu_id; then
       check "$label: Mender identity" "0|cpu_id=${value[cpu_id]}" "$rc|$out"
     else
@@ -161,10 +161,10 @@ for case in "${omit_cases[@]}"; do
     if [[ -n $id ]]; then want="RAUC_SYSTEM_SERIAL=$id"$'\n'; fi
     if is_own hw_variant; then want+="RAUC_SYSTEM_VARIANT=${value[hw_variant]}"; fi
     # shellcheck disable=SC2086 # the shell's words
-    out=$(run $shell "$rauc" 2>/dev/null) || true
+    out=$(on_case $shell "$rauc" 2>/dev/null) || true
     check "$label: RAUC handler" "${want%$'\n'}" "$out"
     # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
-    out=$(run unshare --uts sh -c 'hostname localhost && "$@" >/dev/null 2>&1; uname -n' sh \
+    out=$(on_case unshare --uts sh -c 'hostname localhost && "$@" >/dev/null 2>&1; uname -n' sh \
       $shell "$lib/set-hostname") || true
     check "$label: host name" "${id:+imx-$id}" "${out#localhost}"
   done

@@ -12,7 +12,7 @@
 # server that has accepted the device, so `mender daemon` talks to a stand-in
 # server on 127.0.0.1 that records the first inventory upload.
 #
-# On banks whose cpu_id is not the board's own (locked, a chip whose unique
+# On banks whose cpu_id is not the board's own (all-locked, a chip whose unique
 # id lies elsewhere) the identity script refuses, and the client logs its
 # line and does not authorize; the inventory of the real boards and of a
 # blank bank holds only the board's own values.
@@ -23,7 +23,7 @@ kit_begin mender
 read_expected
 make_banks
 
-identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
 mkdir -p "$WORK/etc" "$WORK/data"
 echo "artifact_name=tarn-info-test" >"$WORK/etc/artifact_info"
@@ -81,7 +81,7 @@ check_contains "identity, missing file: the client logs the tool's diagnostic" \
 check_lacks "identity, missing file: no identity data sent" "Authorization data:" "$log"
 grep -o 'level=error msg="Failed to authorize[^"]*"[^"]*"[^"]*' "$WORK/identity.log" | sed 's/^/    /' || true
 
-for name in digi-cc6 locked imx8mp; do
+for name in digi-cc6 all-locked imx8mp; do
   bank "$name"
   ROOTFS_BASE=$root timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1 || true
   log=$(cat "$WORK/identity.log")

@@ -6,7 +6,7 @@
 # file, or a tool that gives a value too few, it prints nothing on stdout and
 # fails. Without a fuse file it passes on exactly the tool's diagnostic line.
 # On the banks of lib.sh (the real boards with their chips' soc_id, blank,
-# erased, locked, one word locked, chips the layout does not fit) each leaves
+# erased, all-locked, one word read-locked, chips the layout does not fit) each leaves
 # out exactly the values that are not the board's own. The two file writers
 # neither follow nor remove what another run or user left in their folder,
 # and the settings file is read as documented.
@@ -20,7 +20,7 @@ make_banks
 lib=$STAGE/usr/lib/tarn-info
 fact=$STAGE/etc/ansible/facts.d/tarn_info.fact
 inventory=$STAGE/usr/share/mender/inventory/mender-inventory-tarn-info
-identity=$STAGE/usr/share/doc/tarn-info/examples/mender-device-identity
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
 rauc=$lib/rauc-system-info
 textfile=$lib/prometheus-textfile
 hwrevision=$lib/swupdate-hwrevision

@@ -11,8 +11,9 @@
 # installed conf.d file that hands it /run/tarn-info/hwrevision as -H.
 #   - sample: the file is "tarn-test 0258"; an image for revision 0258 is
 #     accepted, one for 0259 only is refused with SWUpdate's own message;
-#   - a bank whose hw_variant is read-locked: the script refuses, so there is
-#     no revision and even an image listing the locked word's 47834 is
+#   - the all-locked bank, whose hw_variant is read-locked: the script
+#     refuses, so there is no revision and even an image listing the
+#     read-locked word's 47834 is
 #     refused; an older file of this boot is removed, so its image is
 #     refused too;
 #   - an image without Debian's wrapper links /etc/hwrevision to the file:
@@ -61,15 +62,15 @@ EOF
 }
 image own "$hw_variant"
 image other 0259
-image locked 47834
+image all-locked 47834
 
-# run ROOT OLD IMAGE [FILE]: on the read-only root, with
+# update_check ROOT OLD IMAGE [FILE]: on the read-only root, with
 # /run/tarn-info/hwrevision OLD ("" for none) beforehand, runs the script
 # with ROOTFS_BASE=ROOT (and FILE, if given, else its defaults) and then
 # SWUpdate's check of IMAGE: through Debian's swupdate.sh without FILE, plain
 # swupdate with it. Prints the script's status and output, the file under
 # /run, and SWUpdate's status; SWUpdate's log goes to $WORK/swupdate.log.
-run() {
+update_check() {
   rm -rf "$WORK/upper" "$WORK/overlay-work"
   mkdir -p "$WORK/upper/default" "$WORK/overlay-work"
   printf 'TARN_BOARD_NAME=tarn-test\n' >"$WORK/upper/default/tarn-info"
@@ -93,11 +94,11 @@ run() {
       SWUPDATE_EXTRA_ARGS="-c -l 5 -i $image -k $work/cert.pem" timeout 60 /usr/lib/swupdate/swupdate.sh \
         >"$work/swupdate.log" 2>&1 || status=$?
     fi
-    printf "%s\n" "$status"' run "$WORK" "$script" "$2" "$3" "${4-}"
+    printf "%s\n" "$status"' update_check "$WORK" "$script" "$2" "$3" "${4-}"
 }
 
 written="swupdate-hwrevision: /run/tarn-info/hwrevision: tarn-test $hw_variant"
-result=$(run "$SAMPLE_ROOT" "" "$WORK/own.swu")
+result=$(update_check "$SAMPLE_ROOT" "" "$WORK/own.swu")
 check "sample: the file is written under /run, an image for its revision is accepted" \
   "0|$written|tarn-test $hw_variant|0" "$result"
 log=$(cat "$WORK/swupdate.log")
@@ -107,30 +108,30 @@ check_contains "sample: SWUpdate checked the board and revision" \
 check_contains "sample: SWUpdate accepted the image" "SWUPDATE successful" "$log"
 grep -e 'check_hw_compatibility' -e 'SWUPDATE successful' "$WORK/swupdate.log" | sed 's/^/    /' || true
 
-result=$(run "$SAMPLE_ROOT" "" "$WORK/other.swu")
+result=$(update_check "$SAMPLE_ROOT" "" "$WORK/other.swu")
 check "sample: an image for another revision is refused" \
   "0|$written|tarn-test $hw_variant|1" "$result"
 log=$(cat "$WORK/swupdate.log")
 check_contains "sample: SWUpdate's own message" "SW not compatible with hardware" "$log"
 grep -e 'check_hw_compatibility' -e ERROR "$WORK/swupdate.log" | sed 's/^/    /' || true
 
-bank locked
+bank all-locked
 refusal="swupdate-hwrevision: hw_variant ${value[hw_variant]} is read-locked (its fuse word reads 0xBADABADA)"
-result=$(run "$root" "" "$WORK/locked.swu")
-check "locked: no revision, so even an image for the locked word's value is refused" \
+result=$(update_check "$root" "" "$WORK/all-locked.swu")
+check "all-locked: no revision, so even an image for the read-locked word's value is refused" \
   "1|$refusal; no /run/tarn-info/hwrevision written|no file|1" "$result"
 log=$(cat "$WORK/swupdate.log")
-check_contains "locked: SWUpdate finds no hardware revision" "Hardware compatibiliy not found" "$log"
-check_contains "locked: and refuses the image" "SW not compatible with hardware" "$log"
+check_contains "all-locked: SWUpdate finds no hardware revision" "Hardware compatibiliy not found" "$log"
+check_contains "all-locked: and refuses the image" "SW not compatible with hardware" "$log"
 grep -e ERROR -e 'compatibiliy' "$WORK/swupdate.log" | sed 's/^/    /' || true
 # A revision written earlier (another board's, or this one's before its
 # hw_variant stopped reading) would let SWUpdate install an image meant for
 # it: the failed read removes it.
-result=$(run "$root" "tarn-test $hw_variant" "$WORK/own.swu")
-check "locked, over an older file: the old file is removed, and its image refused" \
+result=$(update_check "$root" "tarn-test $hw_variant" "$WORK/own.swu")
+check "all-locked, over an older file: the old file is removed, and its image refused" \
   "1|$refusal; /run/tarn-info/hwrevision removed|no file|1" "$result"
 
-result=$(run "$SAMPLE_ROOT" "" "$WORK/own.swu" /etc/hwrevision)
+result=$(update_check "$SAMPLE_ROOT" "" "$WORK/own.swu" /etc/hwrevision)
 check "/etc/hwrevision linked to /run: written through the link, plain swupdate accepts the image" \
   "0|swupdate-hwrevision: /etc/hwrevision: tarn-test $hw_variant|tarn-test $hw_variant|0" "$result"
 check_contains "/etc/hwrevision linked to /run: SWUpdate read the revision" \

@@ -124,7 +124,7 @@ bank colibri-imx6ull; colibri_cpu_id=${value[cpu_id]}; colibri=$root
 bank digi-cc8mmini; cc8mm_cpu_id=${value[cpu_id]}; cc8mm=$root
 bank one-word; one_word=$root
 bank blank; blank=$root
-bank locked; locked=$root
+bank all-locked; all_locked=$root
 
 # Cases: shell, name before, fuse root, config file; status, name after.
 cases=()
@@ -141,7 +141,7 @@ for shell in "busybox sh" dash bash; do
     "$shell|localhost|$cc8mm|$config|0|imx-$cc8mm_cpu_id"
     "$shell|localhost|$one_word|$config|0|imx-$serial_num"
     "$shell|localhost|$blank|$config|1|localhost"
-    "$shell|localhost|$locked|$config|1|localhost"
+    "$shell|localhost|$all_locked|$config|1|localhost"
     "$shell|by-hand|$SAMPLE_ROOT|$config|0|by-hand"
     "$shell|by-hand|$MISSING_ROOT|$config|0|by-hand"
     "$shell|localhost|$MISSING_ROOT|$config|1|localhost"
@@ -164,7 +164,7 @@ done
 refusals=(
   "$SAMPLE_ROOT|$WORK/empty|set-hostname: \"$serial_num\" is all digits, which resolvers take for an IPv4 address; check TARN_HOSTNAME_PREFIX in $WORK/empty"
   "$blank|$config|set-hostname: no host name: serial_num 0000000000 is blank (never burnt: every byte 0x00), and cpu_id 0000000000000000 is blank (never burnt: every byte 0x00)"
-  "$locked|$config|set-hostname: no host name: serial_num 3134896858 is read-locked (its fuse word reads 0xBADABADA), and cpu_id badabadabadabada is read-locked (its fuse word reads 0xBADABADA)"
+  "$all_locked|$config|set-hostname: no host name: serial_num 3134896858 is read-locked (its fuse word reads 0xBADABADA), and cpu_id badabadabadabada is read-locked (its fuse word reads 0xBADABADA)"
   "$SAMPLE_ROOT|$WORK/a-directory|set-hostname: cannot read $WORK/a-directory: it is a directory"
 )
 for case in "${refusals[@]}"; do

@@ -50,7 +50,8 @@ FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 # line (APPEND, or the boot loader's bootargs) instead.
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir} -DTARN_INITRAMFS_TOOLS=OFF"
 
-# The fleet tools' scripts (Ansible fact, Mender inventory, node exporter
+# The fleet tools' scripts (Ansible fact, Mender inventory and example
+# identity script, node exporter
 # textfile, RAUC handler, SWUpdate hardware revision, host name from the
 # serial, and the rules they share), their systemd units, and the fleet's
 # Prometheus alert rules and Ansible inventory playbook (for the servers
