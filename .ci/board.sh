@@ -6,17 +6,26 @@
 # release binary and board/init, once per machine, and compares every run of
 # board/cases with the same binary under qemu-arm on a copy of the fuses.
 # Nothing of the kernel or busybox is installed on the host: their packages
-# are downloaded and unpacked under build/board/cache.
+# are downloaded and unpacked under build/board/cache. Also checks the
+# machine ID's derivation against Python's (integrations/machine-id).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
-started=$SECONDS
-phase() { echo "--- $1 (at $((SECONDS - started)) s)"; }
+# shellcheck source-path=SCRIPTDIR/..
+. testing/kit.sh
+. board/qemu.sh
+kit_begin board
+qemu_init
 
 phase "tools"
 sh scripts/install-deps.sh build qemu-system-arm qemu-user cpio device-tree-compiler \
-    gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf xxd gzip xz-utils util-linux
+    gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf xxd gzip xz-utils util-linux busybox dash python3
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+# The machine ID's derivation, which the booted board then checks on a boot.
+phase "machine ID derivation"
+check_run "derive-machine-id gives what Python's hmac gives, under sh, dash, bash and BusyBox sh" \
+    sh integrations/machine-id/derive_test.sh "$tree"
 
 phase "kernel and busybox for armhf"
 cache=build/board/cache
@@ -32,6 +41,7 @@ retry() {
     done
 }
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    echo "board: adding armhf as a foreign architecture of this machine's dpkg, to download the armhf kernel and busybox (undo with dpkg --remove-architecture armhf)"
     retry dpkg --add-architecture armhf
 fi
 if ! apt-cache show busybox-static:armhf >/dev/null 2>&1; then
@@ -120,16 +130,16 @@ mac_image="image-b"
 images=(sample image-a image-b locked digi-cc6 toradex-colibri-imx6ull digi-cc8mmini image-b-read-only
     locked-error-flag)
 
-# boot MACHINE DTB NODE ETHERNET CONSOLE RAM BLOCK_BASE BLOCK_SIZE QEMU_SERIAL_ARGS...
+# boot MACHINE: boots the machine (board/qemu.sh) with one fuse node per
+# image, in the foreground; its exit status goes to DIR/qemu.status.
 boot() {
-    local machine=$1 dtb=$2 node=$3 ethernet=$4 console=$5 ram=$6 base=$7 size=$8
-    shift 8
-    local dir=$work/$machine
+    qemu_machine "$1"
+    local dir=$work/$1 dtb=$dtbs/$machine_dtb.dtb
     mkdir -p "$dir"
-    fdtget "$dtbs/$dtb.dtb" "$node" compatible >/dev/null # the node must exist
+    fdtget "$dtb" "$machine_node" compatible >/dev/null # the node must exist
     # The kernel's node keeps its address, where QEMU emulates nothing.
     local stock_address
-    stock_address=$(fdtget -t x "$dtbs/$dtb.dtb" "$node" reg | cut -d' ' -f1)
+    stock_address=$(fdtget -t x "$dtb" "$machine_node" reg | cut -d' ' -f1)
     local slots="stock:$stock_address.efuse"
     local loaders=()
     local image device address
@@ -139,40 +149,36 @@ boot() {
         local fuses=${image%-read-only} ctrl=0
         fuses=${fuses%-error-flag}
         [[ $image == *-error-flag ]] && ctrl=0x200
-        sh board/fuse-registers.sh "$work/images/$fuses.bin" "$size" "$dir/$image.regs" "$ctrl"
+        sh board/fuse-registers.sh "$work/images/$fuses.bin" "$machine_bank_size" "$dir/$image.regs" "$ctrl"
         loaders+=(-device "loader,file=$dir/$image.regs,addr=0x$address,force-raw=on")
         slots="$slots,$image:$device"
-    done < <(sh board/make-dtb.sh "$dtbs/$dtb.dtb" "$dir/$dtb.dtb" "$node" "$base" "$size" "$ethernet" "$mac_image" "${images[@]}")
-    # mem= keeps the kernel out of the top MiB of RAM, where the blocks lie.
-    local mem=$(( ${ram%M} - 1 ))M
-    # shellcheck disable=SC2054 # the commas are QEMU's
-    local command=(qemu-system-arm -M "$machine" -m "$ram" -smp 1
-        -kernel "$vmlinuz" -dtb "$dir/$dtb.dtb" -initrd "$work/initramfs.cpio.gz"
-        -append "console=$console mem=$mem panic=-1 quiet tarn_slots=$slots tarn_mac=$mac_image:$(fdtget -t x "$dir/$dtb.dtb" "$ethernet" reg | cut -d' ' -f1).ethernet"
-        -display none -monitor none "$@" -no-reboot
-        -semihosting-config enable=on,userspace=on "${loaders[@]}")
-    # Kept to repeat the boot by hand.
-    printf '%q ' "${command[@]}" >"$dir/qemu-command"
-    timeout 120 "${command[@]}" </dev/null >"$dir/serial.log" 2>&1 && status=0 || status=$?
+    done < <(sh board/make-dtb.sh "$dtb" "$dir/$machine_dtb.dtb" "$machine_node" "$machine_bank_base" \
+        "$machine_bank_size" "$machine_ethernet" "$mac_image" "${images[@]}")
+    local serial
+    mapfile -t serial < <(qemu_serial "file:$dir/serial.log")
+    qemu_start "$dir" 120 -M "$1" -m "$machine_ram" -smp 1 \
+        -kernel "$vmlinuz" -dtb "$dir/$machine_dtb.dtb" -initrd "$work/initramfs.cpio.gz" \
+        -append "console=$machine_console mem=$machine_mem panic=-1 quiet tarn_slots=$slots tarn_mac=$mac_image:$(fdtget -t x "$dir/$machine_dtb.dtb" "$machine_ethernet" reg | cut -d' ' -f1).ethernet" \
+        -display none -monitor none "${serial[@]}" -no-reboot \
+        -semihosting-config enable=on,userspace=on "${loaders[@]}"
+    local status=0
+    qemu_wait "$qemu_pid" || status=$?
     echo "$status" >"$dir/qemu.status"
 }
 
 phase "boots"
 machines=(sabrelite mcimx6ul-evk mcimx7d-sabre)
-boot sabrelite imx6q-sabrelite /soc/bus@2100000/efuse@21bc000 /soc/bus@2100000/ethernet@2188000 ttymxc1 1024M 0x4ff00000 0x4000 \
-    -serial null -serial stdio &
-boot mcimx6ul-evk imx6ul-14x14-evk /soc/bus@2100000/efuse@21bc000 /soc/bus@2100000/ethernet@2188000 ttymxc0 512M 0x9ff00000 0x4000 \
-    -serial stdio &
-boot mcimx7d-sabre imx7d-sdb /soc/bus@30000000/efuse@30350000 /soc/bus@30800000/ethernet@30bf0000 ttymxc0 1024M 0xbff00000 0x10000 \
-    -serial stdio &
+for machine in "${machines[@]}"; do
+    boot "$machine" &
+done
 wait
 phase "boots done"
 
 # The references under qemu-arm, one machine per job. Some run as nobody, who
 # must reach the tool and the fuse copies: so they work in a folder every user
 # can enter, wherever the checkout is.
-references=$(mktemp -d "${TMPDIR:-/tmp}/tarn-board.XXXXXX")
-trap 'rm -rf "$references"' EXIT
+references=
+kit_tmpdir references
 chmod 755 "$references"
 for machine in "${machines[@]}"; do
     dir=$work/$machine
@@ -182,18 +188,17 @@ for machine in "${machines[@]}"; do
     fi
 done
 wait
-failed=0
 for machine in "${machines[@]}"; do
     dir=$work/$machine
     status=$(cat "$dir/qemu.status" 2>/dev/null || echo "none: the boot was not set up")
-    echo "=== $machine: qemu exit status $status"
+    echo "=== $machine"
     [[ ! -e $dir/check.log ]] || cat "$dir/check.log"
+    check "$machine: QEMU ended with status 0" 0 "$status"
+    check "$machine: every case and bank as on the host (check.sh)" 0 "$(cat "$dir/check.status" 2>/dev/null)"
     if [[ $status != 0 || $(cat "$dir/check.status" 2>/dev/null) != 0 ]]; then
-        failed=1
         echo "--- $machine: the end of the serial log"
         tail -n 40 "$dir/serial.log" | tr -d '\r'
     fi
 done
 phase "checks done"
-echo "board: $((SECONDS - started)) s in all"
-exit "$failed"
+finish

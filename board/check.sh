@@ -164,7 +164,7 @@ else
 fi
 
 # What the kernel writes in /sys/devices/soc0/soc_id, exactly, and which of
-# the sample's fields the integrations' rule takes for the board's own there:
+# the sample's fields the installed values.sh takes for the board's own there:
 # all five on the i.MX6 chips, only cpu_id on the i.MX7D.
 case $machine in
   sabrelite) chip=i.MX6Q fits="cpu_id reg_id hw_variant serial_num mac_addr" ;;
@@ -176,8 +176,8 @@ soc_id=$(sed -n 's/^soc_id //p' "$work/guest/other")
 if [ "$soc_id" = "$(printf '%s\n' "$chip" | od -An -v -tx1 | tr -d ' \n')" ]; then
   mkdir -p "$work/soc/sys/devices/soc0"
   printf '%s' "$soc_id" | xxd -r -p >"$work/soc/sys/devices/soc0/soc_id"
-  # The sample's values, then the rule in a shell of its own, as the
-  # integrations source it.
+  # The sample's values, then the rule in a shell of its own, from the
+  # library as the package installs it beside the binary.
   set --
   for field in cpu_id reg_id hw_variant serial_num mac_addr; do
     set -- "$@" "$field" "$(qemu-arm "$work/tarn-info" --plain "$field" --nvmem "$work/sample.copy")"
@@ -189,7 +189,7 @@ if [ "$soc_id" = "$(printf '%s\n' "$chip" | od -An -v -tx1 | tr -d ' \n')" ]; th
     while [ "$#" -gt 1 ]; do
       if tarn_own "$1" "$2"; then printf " %s" "$1"; fi
       shift 2
-    done' sh "$tree/integrations/common/values.sh" "$@")
+    done' sh "${tool%/bin/tarn-info}/lib/tarn-info/values.sh" "$@")
   if [ "${own# }" = "$fits" ]; then
     echo "$machine: soc0 soc_id \"$chip\": the integrations take the sample's $fits for the board's own"
   else

@@ -5,7 +5,8 @@
 # image-a (every byte equal to its offset), image-b (a typical board),
 # locked (image-b with the MAC, GP1/GP2 and serial words read-locked, as the
 # controller returns them: 0xBADABADA), sample (the bundled root file
-# system's) and the real boards' images of nvmem/testing/boards.
+# system's), blank (every byte 0x00: never burnt) and the real boards' images
+# of nvmem/testing/boards.
 #
 # Usage: fuse-images.sh SOURCE_TREE DIR
 set -eu
@@ -23,6 +24,8 @@ xxd -r - "$dir/image-b.bin" <<'HEX'
 000000a0: 3930 0000
 000000a6: 0700
 HEX
+
+head -c 256 /dev/zero >"$dir/blank.bin"
 
 cp "$dir/image-b.bin" "$dir/locked.bin"
 xxd -r - "$dir/locked.bin" <<'HEX'

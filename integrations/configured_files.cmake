@@ -78,6 +78,7 @@ if(DEFINED _tarn_source)
   # What the configured files name.
   set(TARN_LIBEXEC_DIR "${_tarn_below}/lib/tarn-info")
   set(TARN_BINARY "${_tarn_full_bindir}/tarn-info")
+  set(TARN_UDEV_RULES_DIR "${_tarn_below}/lib/udev/rules.d")
   set(TARN_SETTINGS_FILE "${_tarn_full_sysconfdir}/default/tarn-info")
   foreach(_tarn_path IN ITEMS "${TARN_BINARY}" "${TARN_SETTINGS_FILE}" "${_tarn_destination}")
     tarn_prefix_problem("${_tarn_path}" _tarn_problem)

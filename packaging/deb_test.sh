@@ -35,15 +35,20 @@ expected_files=(
     etc/default/tarn-info
     usr/bin/tarn-info
     usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
+    usr/lib/systemd/system/sys-subsystem-nvmem-devices-.device.d/tarn-info.conf
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
+    usr/lib/tarn-info/derive-machine-id
+    usr/lib/tarn-info/init
+    usr/lib/tarn-info/machine-id-setup
     usr/lib/tarn-info/prometheus-textfile
     usr/lib/tarn-info/rauc-system-info
     usr/lib/tarn-info/set-hostname
     usr/lib/tarn-info/swupdate-hwrevision
     usr/lib/tarn-info/values.sh
     usr/lib/tmpfiles.d/tarn-info.conf
+    usr/lib/udev/rules.d/60-tarn-info.rules
     usr/share/bash-completion/completions/tarn-info
     usr/share/doc/tarn-info/README.md
     usr/share/doc/tarn-info/changelog.gz
@@ -51,6 +56,8 @@ expected_files=(
     usr/share/doc/tarn-info/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem
     usr/share/doc/tarn-info/integrations.md
     usr/share/fish/vendor_completions.d/tarn-info.fish
+    usr/share/initramfs-tools/hooks/tarn-info
+    usr/share/initramfs-tools/scripts/init-bottom/tarn-info
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info

@@ -45,7 +45,10 @@ PACKAGES =+ "${PN}-zsh-completion ${PN}-fish-completion"
 FILES:${PN}-zsh-completion = "${datadir}/zsh/vendor-completions"
 FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
-EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir}"
+# The initramfs-tools hook is Debian's: a Yocto image gets its machine ID
+# from the fuses with init=/usr/lib/tarn-info/init on the kernel command
+# line (APPEND, or the boot loader's bootargs) instead.
+EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir} -DTARN_INITRAMFS_TOOLS=OFF"
 
 # The fleet tools' scripts (Ansible fact, Mender inventory and example
 # identity script, node exporter
@@ -65,7 +68,9 @@ FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-inf
                             ${nonarch_libdir}/swupdate/conf.d/90-tarn-info-hwrevision \
                             ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
                             ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \
-                            ${systemd_system_unitdir}/tarn-info-*.service"
+                            ${systemd_system_unitdir}/tarn-info-*.service \
+                            ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
+                            ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules"
 SYSTEMD_PACKAGES = "${PN}-integrations"
 SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
 SYSTEMD_AUTO_ENABLE = "disable"

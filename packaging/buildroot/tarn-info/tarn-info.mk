@@ -14,9 +14,12 @@ TARN_INFO_LICENSE = MIT, Unicode-DFS-2015 (Unicode tables)
 TARN_INFO_LICENSE_FILES = LICENSE LICENSES/Unicode-DFS-2015.txt
 
 # The integrations are sh scripts; their systemd units only go onto a
-# system that boots with systemd.
+# system that boots with systemd. The initramfs-tools hook is Debian's: a
+# Buildroot image gets its machine ID from the fuses with
+# init=/usr/lib/tarn-info/init in BR2_LINUX_KERNEL's or the boot loader's
+# command line instead.
 ifeq ($(BR2_PACKAGE_TARN_INFO_INTEGRATIONS),y)
-TARN_INFO_CONF_OPTS += -DTARN_INTEGRATIONS=ON
+TARN_INFO_CONF_OPTS += -DTARN_INTEGRATIONS=ON -DTARN_INITRAMFS_TOOLS=OFF
 ifeq ($(BR2_INIT_SYSTEMD),y)
 TARN_INFO_CONF_OPTS += -DTARN_SYSTEMD_UNITS=ON
 else
