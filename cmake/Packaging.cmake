@@ -281,6 +281,16 @@ else()
   file(REMOVE "${_tarn_packaging_dir}/conffiles")
 endif()
 
+# A package that ships an initramfs-tools hook asks dpkg to make the
+# initramfs again, as Debian's packages with hooks do; without it the hook
+# would reach the initramfs only when something else rebuilt it.
+if(TARN_INITRAMFS_TOOLS)
+  file(WRITE "${_tarn_packaging_dir}/triggers" "activate-noawait update-initramfs\n")
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/triggers")
+else()
+  file(REMOVE "${_tarn_packaging_dir}/triggers")
+endif()
+
 # The systemd units the tree installs, each added with set_property(GLOBAL
 # APPEND PROPERTY TARN_DEB_SYSTEMD_UNITS NAME.service), get the maintainer
 # scripts that Debian's packages have for units shipped disabled: reload and
