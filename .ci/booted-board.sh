@@ -182,6 +182,36 @@ start_boot() {
     -device "loader,file=$dir/bank.regs,addr=$machine_bank_base,force-raw=on"
 }
 
+# The maintainer scripts under the board's own systemd: the package as built
+# and the same files as a higher version, through packaging/lifecycle_test.sh
+# (install, enable, upgrade, remove, purge). It runs on the Digi CC6's boot,
+# whose card is not booted again, so its root may be made writable for dpkg;
+# the initramfs, which QEMU takes from the host, is not made again for each
+# dpkg run that activates the trigger.
+lifecycle_boot=digi-cc6
+lifecycle_on_board() {
+  local next=$work/lifecycle version
+  rm -rf "$next"
+  mkdir -p "$next/files"
+  version=$(dpkg-deb -f "$deb" Version)+lifecycle1
+  dpkg-deb -R "$deb" "$next/tree"
+  sed -i "s/^Version: .*/Version: $version/" "$next/tree/DEBIAN/control"
+  dpkg-deb -b --root-owner-group "$next/tree" "$next/files/new.deb" >/dev/null
+  cp "$deb" "$next/files/old.deb"
+  cp packaging/lifecycle_test.sh "$next/files/"
+  tar -C "$next/files" -c . | qemu_ssh 'mkdir -p /run/tarn-lifecycle && tar -C /run/tarn-lifecycle -x -m'
+  if qemu_ssh 'mount -o remount,rw / &&
+    sed -i "s/^update_initramfs=.*/update_initramfs=no/" /etc/initramfs-tools/update-initramfs.conf &&
+    systemctl reset-failed &&
+    sh /run/tarn-lifecycle/lifecycle_test.sh /run/tarn-lifecycle/old.deb /run/tarn-lifecycle/new.deb' \
+    >"$dir/lifecycle.log" 2>&1; then
+    pass "maintainer scripts on the board's systemd (install, enable, upgrade to $version, remove, purge): $(tail -n 1 "$dir/lifecycle.log")"
+  else
+    fail "maintainer scripts on the board's systemd (install, enable, upgrade to $version, remove, purge)" \
+      "$(grep -v '^ok ' "$dir/lifecycle.log")"
+  fi
+}
+
 for line in "${boots[@]}"; do
   IFS='|' read -r name bank ctrl own card extra <<<"$line"
   phase "boot $name: bank $bank, HW_OCOTP_CTRL $ctrl, card ${card/new/new}${extra:+, $extra}"
@@ -195,6 +225,7 @@ for line in "${boots[@]}"; do
     mkdir -p "$dir/facts"
     awk -v dir="$dir/facts" '/^@@ / { file = dir "/" $2; printf "" > file; next } { print > file }' "$dir/facts.txt"
     check_boot "$name" 2>&1 | tee "$dir/checks.log"
+    [[ $name != "$lifecycle_boot" ]] || lifecycle_on_board 2>&1 | tee -a "$dir/checks.log"
   else
     fail "$name: the board answers over ssh" "QEMU: $(cat "$dir/qemu.log")" \
       "the end of the console:" "$(tail -n 40 "$dir/serial.log" | tr -d '\r')"
