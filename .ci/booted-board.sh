@@ -198,7 +198,7 @@ lifecycle_on_board() {
   sed -i "s/^Version: .*/Version: $version/" "$next/tree/DEBIAN/control"
   dpkg-deb -b --root-owner-group "$next/tree" "$next/files/new.deb" >/dev/null
   cp "$deb" "$next/files/old.deb"
-  cp packaging/lifecycle_test.sh "$next/files/"
+  cp packaging/lifecycle_test.sh testing/kit.sh "$next/files/"
   tar -C "$next/files" -c . | qemu_ssh 'mkdir -p /run/tarn-lifecycle && tar -C /run/tarn-lifecycle -x -m'
   if qemu_ssh 'mount -o remount,rw / &&
     sed -i "s/^update_initramfs=.*/update_initramfs=no/" /etc/initramfs-tools/update-initramfs.conf &&

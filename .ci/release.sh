@@ -224,7 +224,7 @@ grep -E 'INFO: PASS|ERROR: FAIL|Unpacking tarn-info' "$tmp/piuparts.log" || tail
 phase "the maintainer scripts on a booted systemd (systemd-nspawn -b)"
 mkdir "$tmp/boot-root" "$tmp/lifecycle"
 tar -xzf "$tmp/debian12.tar.gz" -C "$tmp/boot-root"
-cp "$rel/tarn-info_${version}_amd64.deb" "$next" packaging/lifecycle_test.sh "$tmp/lifecycle/"
+cp "$rel/tarn-info_${version}_amd64.deb" "$next" packaging/lifecycle_test.sh testing/kit.sh "$tmp/lifecycle/"
 cat >"$tmp/boot-root/etc/systemd/system/tarn-lifecycle.service" <<UNIT
 [Unit]
 Description=tarn-info lifecycle test

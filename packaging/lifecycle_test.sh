@@ -10,6 +10,8 @@
 # the test neither needs fuses nor renames the machine.
 # It purges an installed tarn-info first: run it on a test machine.
 # Usage: lifecycle_test.sh OLD.deb NEW.deb   Prints "N passed, N failed".
+# It takes the check kit from beside it, where it is copied onto a test
+# machine with it, else from the tree.
 set -u
 
 if [ "$#" -ne 2 ]; then
@@ -17,14 +19,12 @@ if [ "$#" -ne 2 ]; then
   exit 2
 fi
 old=$1 new=$2
-passed=0 failed=0
-pass() { passed=$((passed + 1)) && printf 'ok %s\n' "$1"; }
-fail() { failed=$((failed + 1)) && printf 'FAIL %s\n' "$*"; }
-check() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected '$2', got '$3'"; fi; }
-finish() {
-  printf '%s passed, %s failed\n' "$passed" "$failed"
-  [ "$failed" -eq 0 ]
-}
+here=$(dirname "$0")
+kit=$here/kit.sh
+[ -f "$kit" ] || kit=$here/../testing/kit.sh
+# shellcheck source=testing/kit.sh
+. "$kit"
+kit_begin lifecycle_test
 
 running=tarn-info-hostname.service
 enabled=tarn-info-textfile.service
@@ -34,8 +34,7 @@ cleanup() {
   rm -rf -- "$dropin"
   systemctl daemon-reload 2>/dev/null || true
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+kit_cleanup cleanup
 
 [ "$(id -u)" -eq 0 ] || { printf 'lifecycle_test.sh: run it as root\n' >&2; exit 2; }
 [ -d /run/systemd/system ] || { printf 'lifecycle_test.sh: systemd is not running here\n' >&2; exit 2; }
