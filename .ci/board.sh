@@ -124,11 +124,11 @@ ls "$root/lib/modules"
 phase "fuse images"
 sh board/fuse-images.sh "$tree" "$work/images"
 # Bound in this order; sample first, since the SoC driver reads the first node.
-# The Ethernet driver reads its MAC address from image-b's bank, whose MAC
+# The Ethernet driver reads its MAC address from the typical bank, whose MAC
 # bytes make a valid address in either order.
-mac_image="image-b"
-images=(sample image-a image-b locked digi-cc6 toradex-colibri-imx6ull digi-cc8mmini image-b-read-only
-    locked-error-flag)
+mac_image="typical"
+images=(sample counting typical typical-locked digi-cc6 toradex-colibri-imx6ull digi-cc8mmini typical-read-only
+    typical-locked-error-flag)
 
 # boot MACHINE: boots the machine (board/qemu.sh) with one fuse node per
 # image, in the foreground; its exit status goes to DIR/qemu.status.
@@ -144,7 +144,7 @@ boot() {
     local loaders=()
     local image device address
     while read -r image device address; do
-        # image-b-read-only holds image-b; locked-error-flag holds locked with
+        # typical-read-only holds typical; typical-locked-error-flag holds typical-locked with
         # the error flag of HW_OCOTP_CTRL set, as a read-locked word sets it.
         local fuses=${image%-read-only} ctrl=0
         fuses=${fuses%-error-flag}

@@ -85,9 +85,9 @@ bash board/swupdate-images.sh "$work/swu" "$image/swupdate-key.pem" "$image/swup
 boots=(
   "sample|sample|0|cpu_id reg_id hw_variant serial_num mac_addr|new|"
   "sample-again|sample|0|cpu_id reg_id hw_variant serial_num mac_addr|sample|init=/usr/lib/tarn-info/init"
-  "error-flag|locked|0x200|refused|new|"
+  "error-flag|typical-locked|0x200|refused|new|"
   "digi-cc6|digi-cc6|0|cpu_id reg_id mac_addr|new|"
-  "blank|blank|0||new|systemd.mask=tarn-info-hostname.service"
+  "blank|unburnt|0||new|systemd.mask=tarn-info-hostname.service"
 )
 qemu_machine sabrelite
 

@@ -166,12 +166,17 @@ fi
 # What the kernel writes in /sys/devices/soc0/soc_id, exactly, and which of
 # the sample's fields the installed values.sh takes for the board's own there:
 # all five on the i.MX6 chips, only cpu_id on the i.MX7D.
+# The fields are the fuse-bank table's for the sample on that chip.
 case $machine in
-  sabrelite) chip=i.MX6Q fits="cpu_id reg_id hw_variant serial_num mac_addr" ;;
-  mcimx6ul-evk) chip=i.MX6UL fits="cpu_id reg_id hw_variant serial_num mac_addr" ;;
-  mcimx7d-sabre) chip=i.MX7D fits="cpu_id" ;;
-  *) chip="" fits="" ;;
+  sabrelite) chip=i.MX6Q ;;
+  mcimx6ul-evk) chip=i.MX6UL ;;
+  mcimx7d-sabre) chip=i.MX7D ;;
+  *) chip="" ;;
 esac
+# shellcheck source=testing/fuse_banks.sh
+. "$tree/testing/fuse_banks.sh"
+fuse_banks_at "$tree"
+fits=$(fuse_bank_own sample "$chip") || fits=""
 soc_id=$(sed -n 's/^soc_id //p' "$work/guest/other")
 if [ "$soc_id" = "$(printf '%s\n' "$chip" | od -An -v -tx1 | tr -d ' \n')" ]; then
   mkdir -p "$work/soc/sys/devices/soc0"
