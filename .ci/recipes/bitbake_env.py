@@ -97,8 +97,9 @@ def check_init(init, env, installs, tree_licences, common, version, repo,
             not in words(env.get("EXTRA_OECMAKE", ""))):
         fail(where + "EXTRA_OECMAKE %r does not put the units in %s"
              % (env.get("EXTRA_OECMAKE"), unit_dir))
+    # Units and their drop-in folders keep their place below the unit folder.
     image = ["/" + f if not f.startswith(UNIT_DIR)
-             else unit_dir + "/" + os.path.basename(f) for f in image]
+             else unit_dir + "/" + f[len(UNIT_DIR):] for f in image]
     # PACKAGES and FILES: where each installed file goes.
     packages = words(env.get("PACKAGES", ""))
     split = {}
@@ -110,7 +111,8 @@ def check_init(init, env, installs, tree_licences, common, version, repo,
     # SYSTEMD_*: every unit the tree installs, in the integrations, not
     # enabled.
     units = sorted(os.path.basename(f) for f in installs["full"]
-                   if f.startswith(UNIT_DIR))
+                   if f.startswith(UNIT_DIR) and f.endswith(".service")
+                   and "/" not in f[len(UNIT_DIR):])
     if env.get("SYSTEMD_PACKAGES", "").split() != [PN + "-integrations"]:
         fail(where + "SYSTEMD_PACKAGES = %r" % env.get("SYSTEMD_PACKAGES"))
     service_var = "SYSTEMD_SERVICE:%s-integrations" % PN

@@ -87,9 +87,11 @@ native_install() {
   cmake --build "$build"
   local variant options
   for variant in full no-units plain; do
+    # The recipes leave Debian's initramfs-tools hook out: their images boot
+    # with the init= wrapper instead.
     case $variant in
-      full) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON) ;;
-      no-units) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF) ;;
+      full) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON -DTARN_INITRAMFS_TOOLS=OFF) ;;
+      no-units) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF -DTARN_INITRAMFS_TOOLS=OFF) ;;
       plain) options=(-DTARN_INTEGRATIONS=OFF) ;;
     esac
     cmake "${options[@]}" "$build" >/dev/null
