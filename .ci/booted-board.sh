@@ -187,7 +187,8 @@ start_boot() {
 # (install, enable, upgrade, remove, purge). It runs on the Digi CC6's boot,
 # whose card is not booted again, so its root may be made writable for dpkg;
 # the initramfs, which QEMU takes from the host, is not made again for each
-# dpkg run that activates the trigger.
+# dpkg run that activates the trigger. The image enabled the units itself, so
+# they are disabled first: the test starts from a board that never had them.
 lifecycle_boot=digi-cc6
 lifecycle_on_board() {
   local next=$work/lifecycle version
@@ -203,6 +204,7 @@ lifecycle_on_board() {
   if qemu_ssh 'mount -o remount,rw / &&
     sed -i "s/^update_initramfs=.*/update_initramfs=no/" /etc/initramfs-tools/update-initramfs.conf &&
     systemctl reset-failed &&
+    systemctl disable --quiet tarn-info-hostname.service tarn-info-textfile.service tarn-info-hwrevision.service &&
     sh /run/tarn-lifecycle/lifecycle_test.sh /run/tarn-lifecycle/old.deb /run/tarn-lifecycle/new.deb' \
     >"$dir/lifecycle.log" 2>&1; then
     pass "maintainer scripts on the board's systemd (install, enable, upgrade to $version, remove, purge): $(tail -n 1 "$dir/lifecycle.log")"
