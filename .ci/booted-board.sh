@@ -91,16 +91,9 @@ boots=(
 )
 qemu_machine sabrelite
 
-# derived_id CPU_ID: the machine ID derive-machine-id documents, in Python.
-derived_id() {
-  python3 -c '
-import hashlib, hmac, sys
-key = open(sys.argv[2], "rb").read()
-digest = bytearray(hmac.new(key, sys.argv[1].encode(), hashlib.sha256).digest()[:16])
-digest[6] = (digest[6] & 0x0F) | 0x40
-digest[8] = (digest[8] & 0x3F) | 0x80
-print(digest.hex())' "$1" "$image/machine-id.key"
-}
+# derived_id CPU_ID: the machine ID derive-machine-id documents, worked out
+# by testing/machine_id.py with the image's site key.
+derived_id() { python3 testing/machine_id.py "$image/machine-id.key" "$1"; }
 
 # expect IMAGE OWN EXTRA: sets the want_ values for the bank IMAGE whose own
 # fields are OWN, booted with EXTRA on the command line: the values are what

@@ -25,19 +25,18 @@ printf 'site secret\n' >"$work/key-text"
 cpu_ids="0020481163abcdef e31698d70f0a89d4 badabadabadabada"
 keys="project 1 32 63 64 65 200 text"
 
-# The documented derivation in Python, once for every cpu_id and key: lines
-# CPU_ID KEY ID.
-python3 - "$work" "$cpu_ids" "$keys" <<'PY' >"$work/expected"
-import hashlib, hmac, sys
-work, cpu_ids, keys = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
-for cpu_id in cpu_ids:
-    for name in keys:
-        key = b"tarn-info machine-id" if name == "project" else open(f"{work}/key-{name}", "rb").read()
-        digest = bytearray(hmac.new(key, cpu_id.encode(), hashlib.sha256).digest()[:16])
-        digest[6] = (digest[6] & 0x0F) | 0x40
-        digest[8] = (digest[8] & 0x3F) | 0x80
-        print(cpu_id, name, digest.hex())
-PY
+# The documented derivation in Python (testing/machine_id.py), once for every
+# cpu_id and key: lines CPU_ID KEY ID.
+set --
+for cpu_id in $cpu_ids; do
+  for key in $keys; do
+    if [ "$key" = project ]; then set -- "$@" - "$cpu_id"; else set -- "$@" "$work/key-$key" "$cpu_id"; fi
+  done
+done
+python3 "$tree/testing/machine_id.py" "$@" >"$work/ids"
+for cpu_id in $cpu_ids; do
+  for key in $keys; do printf '%s %s\n' "$cpu_id" "$key"; done
+done | paste -d' ' - "$work/ids" >"$work/expected"
 
 shells="sh dash bash busybox-sh"
 for shell in $shells; do
