@@ -55,10 +55,10 @@ for test in ${FLEET_TESTS:-scripts library ansible mender prometheus rauc swupda
     exec bash "$1"' fleet "integrations/tests/$test.sh" 2>&1 | tee "$work/$test.out"
   status=${PIPESTATUS[0]}
   set -e
-  ok=$(grep -c '^ok - ' "$work/$test.out" || true)
-  bad=$(grep -c '^FAIL - ' "$work/$test.out" || true)
+  ok=$(grep -c '^ok [0-9]* - ' "$work/$test.out" || true)
+  bad=$(grep -c '^not ok [0-9]* - ' "$work/$test.out" || true)
   if ((status != 0 && bad == 0)); then
-    echo "FAIL - $test.sh stopped with status $status"
+    echo "not ok - $test.sh stopped with status $status"
     bad=1
   fi
   passed=$((passed + ok))

@@ -295,7 +295,7 @@ check_docs() {
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
     sh "$root/packaging/package_docs_test.sh" "$tree" >"$tmp/docs.log" 2>&1 ||
-        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok - ' "$tmp/docs.log")"
+        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok [0-9]* - ' "$tmp/docs.log")"
     while IFS= read -r line; do
         trimmed=${line#"${line%%[! ]*}"}
         if [[ $trimmed == '```'* ]]; then
