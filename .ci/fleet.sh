@@ -14,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sh scripts/install-deps.sh build ansible-core mender-client prometheus-node-exporter prometheus \
-  rauc swupdate busybox shellcheck dash bash dbus systemd man-db util-linux curl jq python3 openssl cpio
+  rauc swupdate busybox shellcheck dash bash dbus systemd man-db util-linux curl jq python3 openssl cpio \
+  mmdebstrap systemd-container
 if [ "$(id -u)" -ne 0 ]; then
   echo "fleet: run as root: the tests need private mount and UTS namespaces" >&2
   exit 1

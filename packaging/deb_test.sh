@@ -36,6 +36,7 @@ expected_files=(
     usr/bin/tarn-info
     usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
     usr/lib/systemd/system/sys-subsystem-nvmem-devices-.device.d/tarn-info.conf
+    usr/lib/systemd/system/tarn-info-.service.d/hardening.conf
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
