@@ -221,9 +221,9 @@ endif()
 
 # File checks only: they run on the build machine in cross builds as well.
 if(BUILD_TESTING)
-  add_test(NAME recipes_agree_with_tree
+  tarn_add_script_test(NAME recipes_agree_with_tree LABELS unit
     COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
-  add_test(NAME debian_changelog_generator
+  tarn_add_script_test(NAME debian_changelog_generator LABELS unit
     COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
   # Installs this build's components into temporary folders.
   add_test(NAME install_components
