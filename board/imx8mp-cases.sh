@@ -26,7 +26,7 @@ run() {
 # The rule's verdicts: which values are the board's own, chip_uid and
 # where mac_addr came from.
 rule() {
-  # shellcheck source=../integrations/common/values.sh
+  # shellcheck source-path=SCRIPTDIR/.. source=integrations/common/values.sh
   . "$lib/values.sh"
   tarn_read cpu_id reg_id hw_variant serial_num mac_addr chip_uid || return
   tarn_own_fields cpu_id reg_id hw_variant serial_num mac_addr chip_uid
