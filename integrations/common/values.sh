@@ -38,11 +38,12 @@
 # SoC driver publishes it, the text of $ROOTFS_BASE/sys/devices/soc0/
 # serial_number without its line end (upper-case hex, 16 digits on kernel
 # 6.12's i.MX8M Plus, 32 on newer kernels). It is the board's own only on a
-# chip the kernel names whose cpu_id the chip table does not trust (the
-# i.MX8M Plus today), and only in that form, not all 0 and not read-locked
+# chip of the table's chip_uid list, whose cpu_id the fixed layout does not
+# hold (the i.MX8M Plus today), and only in that form, not all 0 and not read-locked
 # (BADABADA in it); on every other chip cpu_id names the board and chip_uid
-# is left out without a word. On those chips mac_addr is taken from the
-# kernel's nvmem cell instead of the fixed layout: the cell mac-address@OFFSET
+# is left out without a word. On a chip the kernel names whose fields do not
+# all fit the fixed layout (the i.MX7D and every i.MX8M), mac_addr is taken
+# from the kernel's nvmem cell instead where there is one: the cell mac-address@OFFSET
 # of the fuse device with the lowest OFFSET, its 6 bytes in the kernel's
 # order (tarn_mac_source says which: fuses or cell).
 
@@ -447,13 +448,13 @@ _tarn_known_value() {
   [ "$1" = chip_uid ] || _tarn_known "$1"
 }
 
-# _tarn_cpu_id_trusted: status 0 unless the kernel names one chip whose
-# cpu_id the chip table does not trust: where chip_uid and the MAC cell count.
+# _tarn_cpu_id_trusted: status 0 unless the kernel names one chip of the
+# table's chip_uid list, whose unique ID the fixed layout does not hold.
 _tarn_cpu_id_trusted() {
   _tarn_load_chip
   [ "$_tarn_chip_state" = named ] || return 0
-  # shellcheck disable=SC2086 # the lists' words
-  _tarn_in_list "$_tarn_chip_name" $_tarn_chips_all_fields $_tarn_chips_cpu_id_only
+  # shellcheck disable=SC2086 # the list's words
+  ! _tarn_in_list "$_tarn_chip_name" $_tarn_chips_chip_uid
 }
 
 # _tarn_read_chip_uid: sets tarn_chip_uid to the first line of the kernel's
