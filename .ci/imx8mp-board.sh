@@ -86,18 +86,32 @@ fdtput_dtb() {
   fdtput -t x "$1" /soc@0 ranges 0 0 0 3e000000 bff00000 0 bff00000 100000
   fdtput -t x "$1" /soc@0/bus@30000000/efuse@30350000 reg bff00000 10000
 }
-# BANK|what it is
-banks=("imx8mp|the chip's ID and a MAC" "unburnt|blank: every byte 0x00" "imx8mp-locked|ID and MAC words read-locked")
+# BOOT|BANK|CHIP|what it is. CHIP is the i.MX8M the device tree's root
+# names: the SoC driver picks by it which fuse words it reads (imx8mq,
+# imx8mm and imx8mn read words 1 and 2, imx8mp words 2 and 3: see
+# soc-imx8m.c), so the other i.MX8M chips' path of the real kernel runs on
+# the Digi CC8M Mini's dump too. The 8MQ's path finds the fuses by the
+# node's "fsl,imx8mq-ocotp".
+banks=("imx8mp|imx8mp|imx8mp|the chip's ID and a MAC" "unburnt|unburnt|imx8mp|blank: every byte 0x00"
+  "imx8mp-locked|imx8mp-locked|imx8mp|ID and MAC words read-locked"
+  "cc8mm-imx8mm|digi-cc8mmini|imx8mm|the Digi CC8M Mini, as an i.MX8MM"
+  "cc8mm-imx8mn|digi-cc8mmini|imx8mn|the Digi CC8M Mini's dump, as an i.MX8MN"
+  "cc8mm-imx8mq|digi-cc8mmini|imx8mq|the Digi CC8M Mini's dump, as an i.MX8MQ")
 
 boot() {
-  local bank=$1 dir=$work/$1
+  local name=$1 bank=$2 chip=$3 dir=$work/$1
   mkdir -p "$dir"
   fdtput_dtb "$dir/imx8mp-evk.dtb"
+  if [[ $chip != imx8mp ]]; then
+    fdtput -t s "$dir/imx8mp-evk.dtb" / compatible "fsl,$chip-evk" "fsl,$chip"
+    [[ $chip != imx8mq ]] || fdtput -t s "$dir/imx8mp-evk.dtb" /soc@0/bus@30000000/efuse@30350000 compatible \
+      fsl,imx8mq-ocotp syscon
+  fi
   sh board/fuse-registers.sh "$work/images/$bank.bin" 0x10000 "$dir/regs"
-  local args=(-M imx8mp-evk -smp 2 -m 2G -display none -serial null -serial "file:/mnt/work/$bank/serial.log"
-    -monitor none -no-reboot -kernel /mnt/work/Image -dtb "/mnt/work/$bank/imx8mp-evk.dtb"
+  local args=(-M imx8mp-evk -smp 2 -m 2G -display none -serial null -serial "file:/mnt/work/$name/serial.log"
+    -monitor none -no-reboot -kernel /mnt/work/Image -dtb "/mnt/work/$name/imx8mp-evk.dtb"
     -initrd /mnt/work/initramfs.cpio.gz -append "console=ttymxc1,115200 rdinit=/init mem=2047M panic=-1 quiet"
-    -device "loader,file=/mnt/work/$bank/regs,addr=0xbff00000,force-raw=on")
+    -device "loader,file=/mnt/work/$name/regs,addr=0xbff00000,force-raw=on")
   printf '%q ' qemu-system-aarch64 "${args[@]}" >"$dir/qemu-command"
   # The Debian 13 root's QEMU, in a mount namespace of its own: the work
   # folder and /dev show inside the root while it runs, and go with it.
@@ -115,7 +129,8 @@ boot() {
 phase "boots"
 started=$SECONDS
 for entry in "${banks[@]}"; do
-  boot "${entry%%|*}" &
+  IFS='|' read -r name bank chip _ <<<"$entry"
+  boot "$name" "$bank" "$chip" &
 done
 wait
 echo "boots: $((SECONDS - started)) s"
@@ -147,7 +162,7 @@ host_cases() {
   local copy=$dir/copy
   mkdir -p "$copy/sys/bus/nvmem/devices/imx-ocotp0/cells" "$copy/sys/devices/soc0"
   cp "$dir/guest/kernel/nvmem" "$copy/sys/bus/nvmem/devices/imx-ocotp0/"
-  cp "$dir/guest/kernel/cells/"* "$copy/sys/bus/nvmem/devices/imx-ocotp0/cells/"
+  cp "$dir/guest/kernel/cells/"* "$copy/sys/bus/nvmem/devices/imx-ocotp0/cells/" 2>/dev/null || true
   cp "$dir/guest/kernel/soc_id" "$dir/guest/kernel/serial_number" "$copy/sys/devices/soc0/"
   # shellcheck disable=SC2016 # expanded by the inner shell
   ROOTFS_BASE=$copy unshare --mount --uts --propagation private sh -c '
@@ -165,74 +180,91 @@ status() { cat "$work/$1/guest/cases/$2.status" 2>/dev/null || echo none; }
 
 cases=(fields json rule metric identity fact hostname machine-id)
 for entry in "${banks[@]}"; do
-  bank=${entry%%|*}
-  dir=$work/$bank
-  phase "$bank: ${entry#*|}"
-  check "$bank: QEMU ended with status 0" 0 "$(cat "$dir/qemu.status")"
+  IFS='|' read -r boot bank chip what <<<"$entry"
+  dir=$work/$boot
+  phase "$boot: $what"
+  check "$boot: QEMU ended with status 0" 0 "$(cat "$dir/qemu.status")"
   if ! grep -q '^@@tarn done' "$dir/serial.log" 2>/dev/null; then
-    fail "$bank: the board ran every case" "the end of its serial log:" "$(tail -n 30 "$dir/serial.log" 2>/dev/null)"
+    fail "$boot: the board ran every case" "the end of its serial log:" "$(tail -n 30 "$dir/serial.log" 2>/dev/null)"
     continue
   fi
-  pass "$bank: the board ran every case"
+  pass "$boot: the board ran every case"
   guest_files "$dir"
   host_cases "$dir"
   for name in "${cases[@]}"; do
     for part in out err status; do
-      check "$bank: $name.$part on a ROOTFS_BASE copy of the kernel's files as on the board" \
+      check "$boot: $name.$part on a ROOTFS_BASE copy of the kernel's files as on the board" \
         "$(cat "$dir/guest/cases/$name.$part")" "$(cat "$dir/host/$name.$part" 2>/dev/null)"
     done
   done
 
-  # What the board's kernel made of the bank: words 2 and 3 as the SoC
-  # driver prints them, and the first MAC cell, bytes 0x90 to 0x95 reversed.
-  words=$(od -An -v -tx4 -j 8 -N 8 --endian=little "$work/images/$bank.bin" | tr -d ' ')
+  # What the board's kernel made of the bank: the fuse file (the bank
+  # padded with zeros to the driver's size), the two words the SoC driver
+  # reads as it prints them (%016llX of the second word, then the first),
+  # and on the i.MX8MP the first MAC cell, bytes 0x90 to 0x95 reversed.
+  size=$(stat -c %s "$dir/guest/kernel/nvmem")
+  check "$boot: the fuse file is the bank padded to the driver's size" \
+    "$(cat "$work/images/$bank.bin" <(head -c $((size - 256)) /dev/zero) | md5sum | cut -d' ' -f1)" \
+    "$(md5sum <"$dir/guest/kernel/nvmem" | cut -d' ' -f1)"
+  first=1
+  [[ $chip != imx8mp ]] || first=2
+  words=$(od -An -v -tx4 -j $((4 * first)) -N 8 --endian=little "$work/images/$bank.bin" | tr -d ' ')
   serial=$(printf '%s%s' "${words:8:8}" "${words:0:8}" | tr a-f A-F)
-  mac=$(od -An -v -tx1 -j 0x90 -N 6 "$work/images/$bank.bin" | awk '{ print $6":"$5":"$4":"$3":"$2":"$1 }')
-  check "$bank: soc_id, serial_number (words 3 and 2, %016llX)" "i.MX8MP|$serial" \
+  soc=i.MX${chip#imx}
+  soc=${soc^^}
+  soc=i.${soc#I.}
+  check "$boot: soc_id, serial_number (words $((first + 1)) and $first, %016llX)" "$soc|$serial" \
     "$(cat "$dir/guest/kernel/soc_id")|$(cat "$dir/guest/kernel/serial_number")"
-  check "$bank: the kernel's mac-address@90,0 cell holds bytes 0x90-0x95 reversed" "$mac" \
+  mac=$(od -An -v -tx1 -j 0x90 -N 6 "$work/images/$bank.bin" | awk '{ print $6":"$5":"$4":"$3":"$2":"$1 }')
+  [[ $chip != imx8mp ]] || check "$boot: the kernel's mac-address@90,0 cell holds bytes 0x90-0x95 reversed" "$mac" \
     "$(od -An -v -tx1 "$dir/guest/kernel/cells/mac-address@90,0" | awk '{ print $1":"$2":"$3":"$4":"$5":"$6 }')"
-  check "$bank: the fuse file is the bank padded to 1536 bytes" \
-    "1536 $(cat "$work/images/$bank.bin" <(head -c 1280 /dev/zero) | md5sum | cut -d' ' -f1)" \
-    "$(stat -c %s "$dir/guest/kernel/nvmem") $(md5sum <"$dir/guest/kernel/nvmem" | cut -d' ' -f1)"
-  check "$bank: the tool's five fields are the table's" "0|$(. testing/fuse_banks.sh && fuse_banks_at "$tree" &&
-    fuse_bank_values "$bank")" "$(status "$bank" fields)|$(out "$bank" fields)"
+  check "$boot: the tool's five fields are the table's" "0|$(. testing/fuse_banks.sh && fuse_banks_at "$tree" &&
+    fuse_bank_values "$bank")" "$(status "$boot" fields)|$(out "$boot" fields)"
 
-  case $bank in
+  case $boot in
     imx8mp)
       uid=$serial
       want_id=$(python3 testing/machine_id.py - "chip_uid:$uid")
-      check "$bank: the rule takes chip_uid and the MAC cell, none of the five fields of the fixed layout" \
+      check "$boot: the rule takes chip_uid and the MAC cell, none of the five fields of the fixed layout" \
         "0|own=mac_addr chip_uid
 chip_uid=$uid
-mac_addr=$mac from cell" "$(status "$bank" rule)|$(out "$bank" rule)"
-      check "$bank: the metric's labels" "0|# HELP tarn_info Identity of this board, read from its i.MX fuses by tarn-info.
+mac_addr=$mac from cell" "$(status "$boot" rule)|$(out "$boot" rule)"
+      check "$boot: the metric's labels" "0|# HELP tarn_info Identity of this board, read from its i.MX fuses by tarn-info.
 # TYPE tarn_info gauge
 tarn_info{mac_addr=\"$mac\",chip_uid=\"$uid\"} 1
 # HELP tarn_info_read_success 1 if tarn-info read the board's identity this run, 0 if not (reason says why).
 # TYPE tarn_info_read_success gauge
-tarn_info_read_success 1" "$(status "$bank" metric)|$(out "$bank" metric)"
-      check "$bank: the Mender identity" "0|chip_uid=$uid|" \
-        "$(status "$bank" identity)|$(out "$bank" identity)|$(err "$bank" identity)"
-      check "$bank: the Ansible fact" "0|{\"chip_uid\":\"$uid\",\"mac_addr\":\"$mac\"}" \
-        "$(status "$bank" fact)|$(out "$bank" fact | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), sort_keys=True, separators=(",", ":")))')"
-      check "$bank: the host name from chip_uid, in lower case" \
+tarn_info_read_success 1" "$(status "$boot" metric)|$(out "$boot" metric)"
+      check "$boot: the Mender identity" "0|chip_uid=$uid|" \
+        "$(status "$boot" identity)|$(out "$boot" identity)|$(err "$boot" identity)"
+      check "$boot: the Ansible fact" "0|{\"chip_uid\":\"$uid\",\"mac_addr\":\"$mac\"}" \
+        "$(status "$boot" fact)|$(out "$boot" fact | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), sort_keys=True, separators=(",", ":")))')"
+      check "$boot: the host name from chip_uid, in lower case" \
         "0|set-hostname: host name set to \"imx-${uid,,}\" (chip_uid)
-imx-${uid,,}" "$(status "$bank" hostname)|$(out "$bank" hostname)"
-      check "$bank: the machine ID is the documented derivation over chip_uid:$uid" "0|$want_id" \
-        "$(status "$bank" machine-id)|$(out "$bank" machine-id)"
+imx-${uid,,}" "$(status "$boot" hostname)|$(out "$boot" hostname)"
+      check "$boot: the machine ID is the documented derivation over chip_uid:$uid" "0|$want_id" \
+        "$(status "$boot" machine-id)|$(out "$boot" machine-id)"
+      ;;
+    cc8mm-*)
+      # The rule trusts cpu_id on these chips: the kernel's serial_number is
+      # cpu_id with its two words swapped, in upper case.
+      cpu_id=$(out "$boot" fields | head -n 1)
+      converted=${cpu_id:8:8}${cpu_id:0:8}
+      check "$boot: the kernel's serial_number is cpu_id, words swapped, in upper case" "$serial" "${converted^^}"
+      check "$boot: the rule takes cpu_id, not chip_uid" "0|own=cpu_id" "$(status "$boot" rule)|$(out "$boot" rule | head -n 1 | sed 's/ mac_addr$//')"
+      check "$boot: the Mender identity is cpu_id" "0|cpu_id=$cpu_id" "$(status "$boot" identity)|$(out "$boot" identity)"
       ;;
     *)
       why="is blank (never burnt: all 0)"
       [[ $bank != *locked ]] || why="is read-locked (BADABADA in it)"
-      check "$bank: the rule takes no chip_uid, says why" "0|chip_uid $serial $why" \
-        "$(status "$bank" rule)|$(err "$bank" rule | sed -n 's/^tarn-info: left out: \(chip_uid .*\)/\1/p')"
-      check "$bank: no chip_uid label in the metric" "0|" \
-        "$(status "$bank" metric)|$(out "$bank" metric | grep chip_uid || true)"
-      check "$bank: no Mender identity" "1|" "$(status "$bank" identity)|$(out "$bank" identity)"
-      check "$bank: no host name" "1|" "$(status "$bank" hostname)|$(out "$bank" hostname)"
-      check "$bank: no machine ID" "0|no chip_uid of the board's own" \
-        "$(status "$bank" machine-id)|$(out "$bank" machine-id)"
+      check "$boot: the rule takes no chip_uid, says why" "0|chip_uid $serial $why" \
+        "$(status "$boot" rule)|$(err "$boot" rule | sed -n 's/^tarn-info: left out: \(chip_uid .*\)/\1/p')"
+      check "$boot: no chip_uid label in the metric" "0|" \
+        "$(status "$boot" metric)|$(out "$boot" metric | grep chip_uid || true)"
+      check "$boot: no Mender identity" "1|" "$(status "$boot" identity)|$(out "$boot" identity)"
+      check "$boot: no host name" "1|" "$(status "$boot" hostname)|$(out "$boot" hostname)"
+      check "$boot: no machine ID" "0|no chip_uid of the board's own" \
+        "$(status "$boot" machine-id)|$(out "$boot" machine-id)"
       ;;
   esac
 done
