@@ -46,7 +46,7 @@ jq -n --arg version "$version" --arg commit "$commit" --argjson epoch "$epoch" -
       buildDefinition: {
         buildType: ($homepage + "/release/build-type/v1"),
         externalParameters: {
-          source: {uri: "git+" + $homepage + "/tarn-info.git", digest: {gitCommit: $commit}},
+          source: {uri: ("git+" + $homepage + "/tarn-info.git"), digest: {gitCommit: $commit}},
           version: $version,
           script: "scripts/release.sh",
           sourceDateEpoch: $epoch,
