@@ -197,6 +197,13 @@ for arch in amd64 arm64 armhf; do
         pass "SBOM: the $arch executable with its own hash" || fail "SBOM: no $arch executable with its hash"
     [[ -n $want && $got == "$want" ]] && pass "SBOM: the $arch package links in its Built-Using" ||
         fail "SBOM: the $arch package depends on '$got', its Built-Using is '$want'"
+    mkdir -p "$tmp/unpacked/$arch"
+    dpkg-deb -x "$deb" "$tmp/unpacked/$arch"
+    check_run "the $arch package carries the licence notices" sh packaging/static_notices_test.sh "$tmp/unpacked/$arch" "$deb"
+    check_run "the release's licenses/$arch are the package's" \
+        diff -r "$rel/licenses/$arch" "$tmp/unpacked/$arch/usr/share/licenses/tarn-info"
+    check_run "the $arch package gives the security address" \
+        grep -q 'security@tarn-info.example.org' "$tmp/unpacked/$arch/usr/share/doc/tarn-info/README.md"
     sum=$(sha256sum <"$deb" | cut -d' ' -f1)
     jq -e --arg sum "$sum" --arg name "${deb##*/}" \
         'any(.components[]; .name == $name and any(.hashes[]; .alg == "SHA-256" and .content == $sum))' \
@@ -289,9 +296,7 @@ check_run "the pool keeps $version: a rollback, and back" in_root "
     apt-get install -y -qq --allow-downgrades tarn-info=$version >/dev/null &&
     dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version' && apt-get upgrade -y -qq >/dev/null &&
     dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$next_version'"
-check_fails "apt refuses the repository once it is past Valid-Until (a replay)" in_root "
-    faketime '+91 days' apt-get update -o APT::Update::Error-Mode=any 2>&1"
-check_contains "apt says it has expired" "expired" "$(cat "$tmp/out")"
+
 check_run "the edit to /etc/default/tarn-info survives" in_root "grep -qx 'TARN_HOSTNAME_PREFIX=edited-' /etc/default/tarn-info"
 check_run "the enabled unit stays enabled" in_root "test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service"
 check_run "the disabled units stay disabled" in_root "! ls /etc/systemd/system/*/tarn-info-hostname.service /etc/systemd/system/*/tarn-info-hwrevision.service 2>/dev/null"
@@ -299,11 +304,12 @@ check_run "remove keeps the enablement, purge removes it" in_root "apt-get remov
     test -L /etc/systemd/system/multi-user.target.wants/tarn-info-textfile.service &&
     apt-get purge -y -qq tarn-info >/dev/null && ! find /etc/systemd/system | grep tarn-info"
 
-phase "the archive key extended and rotated, through the keyring package"
+phase "the archive key extended and rotated, through the keyring package; the repository's expiry"
+# apt's methods run as _apt, where libfaketime does not take; as root it does.
+later() { printf "TZ=UTC faketime '%s' apt-get -o APT::Sandbox::User=root update -o APT::Update::Error-Mode=any" "$1"; }
 check_run "the keyring package is installed from the repository" in_root "
     dpkg-query -W -f='\${Status}' tarn-info-archive-keyring | grep -q 'install ok installed'"
-check_fails "without an extension, once the key has expired apt refuses" in_root "
-    faketime '+3 days' apt-get update -o APT::Update::Error-Mode=any 2>&1"
+check_fails "without an extension, once the key has expired apt refuses" in_root "$(later '+3 days') 2>&1"
 check_contains "gpgv says EXPKEYSIG" EXPKEYSIG "$(cat "$tmp/out")"
 # repository_with_keyring NAME VERSION KEY KEYS.asc: the published repository
 # again, with a keyring package of KEYS.asc, signed by KEY.
@@ -317,8 +323,12 @@ gpg --batch --quiet --quick-set-expire "$TARN_SIGNING_KEY" 3y
 gpg --batch --armor --export "$TARN_SIGNING_KEY" >"$tmp/extended.asc"
 repository_with_keyring extended "$next_version+1" "$TARN_SIGNING_KEY" "$tmp/extended.asc"
 check_run "the extended key reaches the root with apt-get upgrade" in_root "apt-get update -qq && apt-get upgrade -y -qq >/dev/null"
-check_run "with it, apt takes the repository after the old expiry" in_root "
-    faketime '+3 days' apt-get update -qq -o APT::Update::Error-Mode=any"
+check_run "with it, apt takes the repository after the old expiry" in_root "$(later '+3 days') -qq"
+until=$(date -u -d "$(sed -n 's/^Valid-Until: //p' "$tmp/published/apt/dists/bookworm/Release")" +%s)
+at() { date -u -d "@$1" '+%Y-%m-%d %H:%M:%S'; }
+check_run "a day before its Valid-Until apt still takes the repository" in_root "$(later "$(at $((until - 86400)))") -qq"
+check_fails "a day after, apt refuses it (a replay of an old repository)" in_root "$(later "$(at $((until + 86400)))") 2>&1"
+check_contains "apt says it has expired" "is expired" "$(cat "$tmp/out")"
 gpg --batch --quiet --passphrase '' --quick-gen-key 'tarn-info CI next key <ci@tarn-info.example.org>' ed25519 sign 3y
 new_key=$(gpg --batch --with-colons --list-secret-keys 'CI next key' | awk -F: '/^fpr/ { print $10; exit }')
 gpg --batch --armor --export "$TARN_SIGNING_KEY" "$new_key" >"$tmp/both.asc"
