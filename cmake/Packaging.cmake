@@ -200,8 +200,9 @@ if(TARN_STATIC)
   # The notices of the libraries inside the binary, for wherever the binary
   # goes without its package (a plain `cmake --install` into a stage, then
   # copied onto a board): installed beside it, in DATADIR/licenses/tarn-info.
-  # The Debian package leaves them out (component static-notices): there the
-  # copyright files of libc6 and libstdc++6 hold them.
+  # The Debian package holds them too: unpacked with dpkg-deb -x into a root
+  # that is not Debian's, the binary has no libc6 whose copyright file the
+  # package's own could defer to.
   set(_tarn_notices "${_tarn_packaging_dir}/notices")
   add_custom_command(
     OUTPUT "${_tarn_notices}/NOTICE"
@@ -246,7 +247,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
-list(REMOVE_ITEM CPACK_COMPONENTS_ALL static-notices)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME tarn-info)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TARN_DEB_ARCHITECTURE}")
