@@ -33,4 +33,7 @@ select=()
 if [[ -n ${FLEET_TESTS:-} ]]; then
   select=(-R "^fleet_(${FLEET_TESTS// /|})\$")
 fi
-ctest --preset dev -L '^root$' -LE '^long$' "${select[@]}"
+# One at a time, as they ran before ctest held them: each has mount
+# namespaces of its own but shares the host's /tmp and its tools' state
+# (SWUpdate's check failed once when it ran beside the others).
+ctest --preset dev -L '^root$' -LE '^long$' -j 1 "${select[@]}"
