@@ -33,7 +33,4 @@ select=()
 if [[ -n ${FLEET_TESTS:-} ]]; then
   select=(-R "^fleet_(${FLEET_TESTS// /|})\$")
 fi
-# One at a time, as they ran before ctest held them: each has mount
-# namespaces of its own but shares the host's /tmp and its tools' state
-# (SWUpdate's check failed once when it ran beside the others).
-ctest --preset dev -L '^root$' -LE '^long$' -j 1 "${select[@]}"
+ctest --preset dev -L '^root$' -LE '^long$' "${select[@]}"
