@@ -45,6 +45,8 @@ gpg --batch --quiet --passphrase '' --quick-gen-key 'tarn-info CI throwaway key 
 TARN_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
 export TARN_SIGNING_KEY
 version=$(sh packaging/project_version.sh)
+# The run's Debian build root, shared with .ci/ship.sh's.
+export TARN_DEBIAN_ROOT=${TARN_DEBIAN_ROOT:-$PWD/build/debian-root.tar}
 
 phase "the version each kind of tree builds"
 check_run "packaging/version_test.sh" sh packaging/version_test.sh
@@ -61,8 +63,9 @@ else
     fail "two releases differ:"
     cat "$tmp/diff" >&2
 fi
-for file in "tarn-info-$version.tar.gz" "tarn-info-$version.cdx.json" "tarn-info_${version}_amd64.deb" \
-    "tarn-info_${version}_arm64.deb" "tarn-info_${version}_armhf.deb" SHA256SUMS SHA256SUMS.asc \
+for file in "tarn-info-$version.tar.gz" "tarn-info-$version.cdx.json" "tarn-info_${version}-1_amd64.deb" \
+    "tarn-info_${version}-1_arm64.deb" "tarn-info_${version}-1_armhf.deb" "tarn-info-fleet_${version}-1_all.deb" \
+    "tarn-info_${version}-1.dsc" "tarn-info_${version}.orig.tar.gz" SHA256SUMS SHA256SUMS.asc \
     tarn-info-archive-keyring.asc apt/dists/bookworm/InRelease; do
     [[ -f $rel/$file ]] && pass "the release has $file" || fail "the release lacks $file"
 done
@@ -122,9 +125,9 @@ jq '.components[0].hashes[0].alg = "SHA256"' "$rel/tarn-info-$version.cdx.json" 
 check_fails "an SBOM with an unknown hash name is refused" sh packaging/release/sbom_validate.sh "$tmp/broken.cdx.json"
 bom=$rel/tarn-info-$version.cdx.json
 for arch in amd64 arm64 armhf; do
-    deb=$rel/tarn-info_${version}_$arch.deb
+    deb=$rel/tarn-info_${version}-1_$arch.deb
     want=$(dpkg-deb -f "$deb" Built-Using | tr ',' '\n' | sed 's/^ *//; s/ (= / /; s/)$//' | sort)
-    got=$(jq -r --arg ref "pkg:deb/tarn-info/tarn-info@$version?arch=$arch" '
+    got=$(jq -r --arg ref "pkg:deb/tarn-info/tarn-info@$version-1?arch=$arch" '
         ([.components[] | {key: ."bom-ref", value: .}] | from_entries) as $c
         | .dependencies[] | select(.ref == $ref) | .dependsOn[] | "\($c[.].name) \($c[.].version)"' "$bom" | sort)
     [[ -n $want && $got == "$want" ]] && pass "SBOM: the $arch package links in its Built-Using" ||
@@ -149,11 +152,12 @@ note=$(readelf --notes "$src/build/release/tarn-info/tarn-info" | sed -n 's/.*Pa
 [[ $note == *"\"version\":\"$version\""* ]] && pass "the tarball builds the release version" || fail "ELF note '$note'"
 
 phase "a build of this tree with a higher version"
-if ! compgen -G "build/release/tarn-info_*_amd64.deb" >/dev/null; then
-    cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
-    (cd build/release && umask 022 && cpack >/dev/null)
+# The packages .ci/ship.sh built of this tree, else built here.
+if ! compgen -G "build/debs/tarn-info_*_amd64.deb" >/dev/null; then
+    rm -rf build/debs
+    sh packaging/build-debs.sh build/debs amd64 >/dev/null
 fi
-next=$(ls build/release/tarn-info_*_amd64.deb)
+next=$(ls build/debs/tarn-info_*_amd64.deb)
 next_version=$(dpkg-deb -f "$next" Version)
 dpkg --compare-versions "$next_version" gt "$version" && pass "$next_version sorts after $version" ||
     fail "$next_version does not sort after $version"
@@ -185,7 +189,7 @@ in_root() {
 rm -f "$tmp/apt-root/etc/apt/sources.list" "$tmp/apt-root/etc/apt/sources.list.d/"*
 mkdir -p "$tmp/apt-root/srv/tarn-info"
 cp "$tmp/install-commands.sh" "$tmp/apt-root/root/install-commands.sh"
-check_run "docs/install.md's commands install $version" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
+check_run "docs/install.md's commands install $version-1" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version-1'"
 other_home=$tmp/other-gnupg
 mkdir -m 700 "$other_home"
 GNUPGHOME=$other_home gpg --batch --quiet --passphrase '' --quick-gen-key other ed25519 sign 1d
@@ -224,14 +228,14 @@ grep -E 'INFO: PASS|ERROR: FAIL|Unpacking tarn-info' "$tmp/piuparts.log" || tail
 phase "the maintainer scripts on a booted systemd (systemd-nspawn -b)"
 mkdir "$tmp/boot-root" "$tmp/lifecycle"
 tar -xzf "$tmp/debian12.tar.gz" -C "$tmp/boot-root"
-cp "$rel/tarn-info_${version}_amd64.deb" "$next" packaging/lifecycle_test.sh testing/kit.sh "$tmp/lifecycle/"
+cp "$rel/tarn-info_${version}-1_amd64.deb" "$next" packaging/lifecycle_test.sh testing/kit.sh "$tmp/lifecycle/"
 cat >"$tmp/boot-root/etc/systemd/system/tarn-lifecycle.service" <<UNIT
 [Unit]
 Description=tarn-info lifecycle test
 After=multi-user.target
 [Service]
 Type=oneshot
-ExecStart=/bin/sh -c 'sh /srv/lifecycle/lifecycle_test.sh /srv/lifecycle/tarn-info_${version}_amd64.deb /srv/lifecycle/${next##*/} >/srv/lifecycle/result 2>&1; systemctl poweroff'
+ExecStart=/bin/sh -c 'sh /srv/lifecycle/lifecycle_test.sh /srv/lifecycle/tarn-info_${version}-1_amd64.deb /srv/lifecycle/${next##*/} >/srv/lifecycle/result 2>&1; systemctl poweroff'
 [Install]
 WantedBy=multi-user.target
 UNIT

@@ -4,7 +4,10 @@
 # Makes a release of the committed tree in OUTDIR:
 #   tarn-info-VERSION.tar.gz          the sources, the same bytes wherever and
 #                                     whenever they are packed; builds alone
-#   tarn-info_VERSION_ARCH.deb        amd64, arm64, armhf, built from that tarball
+#   tarn-info_VERSION-1_ARCH.deb      amd64, arm64, armhf, built from that tarball
+#   tarn-info-fleet_VERSION-1_all.deb the server package
+#   tarn-info_VERSION-1.dsc, .debian.tar.xz, tarn-info_VERSION.orig.tar.gz
+#                                     the source package (packaging/build-debs.sh)
 #   tarn-info-VERSION.cdx.json        CycloneDX 1.6 SBOM, validated against the schema
 #   apt/                              apt repository (bookworm, main), signed
 #   tarn-info-archive-keyring.asc     the public key that signs it all
@@ -63,7 +66,7 @@ parent=$(dirname "$out")
 [ -d "$parent" ] || die "$parent does not exist"
 
 sh "$root/scripts/install-deps.sh" build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf gzip tar \
-  dpkg-dev file jq python3-jsonschema reprepro gnupg
+  dpkg-dev file jq python3-jsonschema reprepro gnupg mmdebstrap
 # Any npm will do for fetching the schema; Debian's where there is none.
 command -v npm >/dev/null 2>&1 || sh "$root/scripts/install-deps.sh" npm
 
@@ -89,38 +92,29 @@ tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
   --mtime="@$epoch" --mode=go-w,a+rX,u+w -C "$work/src" "$name" |
   gzip -9 -n >"$stage/$name.tar.gz"
 
-# The packages, from the tarball alone.
-mkdir -p "$work/build"
-gzip -dc "$stage/$name.tar.gz" | tar -xf - -C "$work/build"
-for preset in release release-arm64 release-armhf; do
-  printf '%s: building %s\n' "$me" "$preset" >&2
-  (
-    cd "$work/build/$name"
-    cmake --preset "$preset" >"$work/$preset.log" 2>&1 &&
-      cmake --build --preset "$preset" >>"$work/$preset.log" 2>&1 &&
-      cd "build/$preset" && umask 022 && cpack >>"$work/$preset.log" 2>&1
-  ) || {
-    tail -n 30 "$work/$preset.log" >&2
-    die "the $preset build failed (its log's end is above)"
-  }
-  cp "$work/build/$name/build/$preset"/tarn-info_*.deb "$stage/"
-done
-for deb in "$stage"/tarn-info_*.deb; do
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
-    die "$(basename "$deb") is version $(dpkg-deb -f "$deb" Version), not the release $version"
+# The packages, from the tarball alone: the source package and the board
+# and server packages, built with dpkg-buildpackage in a clean Debian 12 root.
+printf '%s: Debian packages\n' "$me" >&2
+sh "$root/packaging/build-debs.sh" --tarball "$stage/$name.tar.gz" "$work/debs" >"$work/debs.log" 2>&1 || {
+  tail -n 30 "$work/debs.log" >&2
+  die "the release build failed (its log's end is above)"
+}
+cp "$work/debs"/*.deb "$work/debs"/*.dsc "$work/debs"/*.debian.tar.xz "$work/debs"/*.orig.tar.gz "$stage/"
+for deb in "$stage"/*.deb; do
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] ||
+    die "$(basename "$deb") is version $(dpkg-deb -f "$deb" Version), not the release $version-1"
 done
 
 printf '%s: SBOM\n' "$me" >&2
-cache=$work/build/$name/build/release/CMakeCache.txt
-homepage=$(sed -n 's/^TARN_PACKAGE_HOMEPAGE:STRING=//p' "$cache")
-bugs=$(sed -n 's/^TARN_PACKAGE_BUGS:STRING=//p' "$cache")
+homepage=$(dpkg-deb -f "$stage/tarn-info_${version}-1_amd64.deb" Homepage)
+bugs=$(dpkg-deb -f "$stage/tarn-info_${version}-1_amd64.deb" Bugs)
 sh "$root/packaging/release/sbom.sh" "$version" "$epoch" "$homepage" "$bugs" "$stage/$name.tar.gz" \
   "$stage"/tarn-info_*.deb >"$stage/$name.cdx.json"
 sh "$root/packaging/release/sbom_validate.sh" "$stage/$name.cdx.json" >&2 ||
   die "the SBOM is not valid CycloneDX 1.6"
 
 printf '%s: apt repository\n' "$me" >&2
-sh "$root/packaging/release/apt_repo.sh" "$stage/apt" "$key" "$stage"/tarn-info_*.deb
+sh "$root/packaging/release/apt_repo.sh" "$stage/apt" "$key" "$stage"/tarn-info_*.deb "$stage"/tarn-info-fleet_*.deb
 if [ "$unsigned" = no ]; then
   gpg --batch --armor --export -- "$key" >"$stage/tarn-info-archive-keyring.asc"
 fi

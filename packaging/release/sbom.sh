@@ -63,11 +63,12 @@ file_component "$tarball" "source:$(basename -- "$tarball")" "" >>"$tmp/componen
 for deb in "$@"; do
   arch=$(dpkg-deb -f "$deb" Architecture)
   deb_version=$(dpkg-deb -f "$deb" Version)
-  if [ "$deb_version" != "$version" ]; then
-    printf 'sbom.sh: %s is version %s, not %s\n' "$deb" "$deb_version" "$version" >&2
+  # The packages of debian/ carry the Debian revision 1.
+  if [ "$deb_version" != "$version-1" ]; then
+    printf 'sbom.sh: %s is version %s, not %s-1\n' "$deb" "$deb_version" "$version" >&2
     exit 1
   fi
-  ref="pkg:deb/tarn-info/tarn-info@$(purl_version "$version")?arch=$arch"
+  ref="pkg:deb/tarn-info/tarn-info@$(purl_version "$deb_version")?arch=$arch"
   file_component "$deb" "$ref" "$ref" >>"$tmp/components"
   built_using=$(dpkg-deb -f "$deb" Built-Using)
   if [ -z "$built_using" ]; then
