@@ -28,7 +28,7 @@ for target in arm64 armhf; do
 done
 # The native suite, when the README's test command has built it (CI's first step).
 if [[ -d build/dev ]]; then
-    counts[native]=$(ctest --preset dev -N | sed -n 's/^Total Tests: //p')
+    counts[native]=$(ctest --preset dev -N -L '^unit$' | sed -n 's/^Total Tests: //p')
     echo "native: ${counts[native]} tests"
 else
     counts[native]=${counts[arm64]}
@@ -45,9 +45,12 @@ for preset in release release-arm64 release-armhf; do
     DESTDIR=$PWD/$dir/stage cmake --install "$dir" --strip --prefix /usr >/dev/null
     file "$dir/stage/usr/bin/tarn-info"
     echo "$preset: $(stat -c %s "$dir/stage/usr/bin/tarn-info") bytes stripped"
-    # The licence notices that go with the binary alone, beside it in the stage.
-    sh packaging/static_notices_test.sh "$dir/stage" "$dir"
 done
+# The tests of what was just built (label long), from the tests' build.
+[[ -d build/dev ]] || cmake --preset dev >/dev/null
+# The licence notices that go with the binary alone, beside it in the stage.
+check_shown "the licence notices beside the binary: static_notices_test.sh" \
+    ctest --preset dev -R '^package_static_notices$'
 
 phase "Debian packages: dpkg-buildpackage in a clean Debian 12 root, amd64, arm64, armhf"
 # One root for the run's package builds (this step's, the release's, the
@@ -61,12 +64,12 @@ for package in "${packages[@]}"; do
     echo "$package:"
     dpkg-deb -c "$package"
 done
-check_shown "the packages: deb_test.sh" bash packaging/deb_test.sh build/debs/*.dsc "${packages[@]}"
+check_shown "the packages: deb_test.sh" ctest --preset dev -R '^package_deb$'
 
 phase "builds as Yocto's cmake.bbclass and Buildroot's pkg-cmake run them"
-check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" sh packaging/distro_build_test.sh
+check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" ctest --preset dev -R '^package_distro_build$'
 
 phase "reproducibility"
-check_shown "two builds are byte-identical: reproducible_check.sh" bash packaging/reproducible_check.sh
+check_shown "two builds are byte-identical: reproducible_check.sh" ctest --preset dev -R '^package_reproducible$'
 phase "done"
 finish

@@ -170,8 +170,9 @@ if(TARN_STATIC)
   # The notices of the libraries inside the binary, for wherever the binary
   # goes without its package (a plain `cmake --install` into a stage, then
   # copied onto a board): installed beside it, in DATADIR/licenses/tarn-info.
-  # The Debian package leaves them out (component static-notices): there the
-  # copyright files of libc6 and libstdc++6 hold them.
+  # The Debian package holds them too: unpacked with dpkg-deb -x into a root
+  # that is not Debian's, the binary has no libc6 whose copyright file the
+  # package's own could defer to.
   set(_tarn_notices "${_tarn_packaging_dir}/notices")
   add_custom_command(
     OUTPUT "${_tarn_notices}/NOTICE"
@@ -188,9 +189,9 @@ endif()
 
 # File checks only: they run on the build machine in cross builds as well.
 if(BUILD_TESTING)
-  add_test(NAME recipes_agree_with_tree
+  tarn_add_script_test(NAME recipes_agree_with_tree LABELS unit
     COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
-  add_test(NAME debian_changelog_generator
+  tarn_add_script_test(NAME debian_changelog_generator LABELS unit
     COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
   # Installs this build's components into temporary folders.
   add_test(NAME install_components

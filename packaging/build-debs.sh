@@ -15,6 +15,9 @@
 #   tarn-info_V.orig.tar.gz, tarn-info_V-1.debian.tar.xz, tarn-info_V-1.dsc
 #   tarn-info_V-1_ARCH.deb (the board package), tarn-info-fleet_V-1_all.deb
 #   tarn-info_V-1_ARCH.buildinfo, tarn-info_V-1_ARCH.changes, tarn-info_V-1_source.changes
+#   records/ARCH.json   what built each binary (packaging/release/build_record.sh,
+#                       run in the root), for the release's SBOM and provenance
+#   notices/ARCH/       the static binary's licence notices of each build
 # V is the version the tarball builds (its .tarn-release marker).
 #
 # Usage: build-debs.sh [--tarball TARBALL] OUTDIR [ARCH...]
@@ -115,7 +118,7 @@ fi
 if [ ! -s "$root_tar" ]; then
   printf '%s: a Debian 12 build root (mmdebstrap)\n' "$me" >&2
   mmdebstrap --quiet --format=tar --variant=buildd --architectures=amd64,arm64,armhf --skip=cleanup/apt/lists \
-    --include=debhelper,cmake,ninja-build,g++-aarch64-linux-gnu,g++-arm-linux-gnueabihf \
+    --include=debhelper,cmake,ninja-build,g++-aarch64-linux-gnu,g++-arm-linux-gnueabihf,jq \
     --include=libc6-dev:arm64,libstdc++-12-dev:arm64,libc6-dev:armhf,libstdc++-12-dev:armhf \
     bookworm "$root_tar.part" \
     "deb http://deb.debian.org/debian bookworm main" \
@@ -155,6 +158,8 @@ for arch in $archs; do
     dpkg-source --no-check -x ../tarn-info_$debian_version.dsc src >/dev/null && cd src &&
     dpkg-buildpackage --build=$build --host-arch=$arch --no-sign >../build.log 2>&1" ||
     die "the $arch build failed: $(tail -n 30 "$work/root/build/$arch/build.log" 2>/dev/null)"
+  in_root "cd /build/$arch/src && sh packaging/release/build_record.sh $arch obj-\$(dpkg-architecture -a$arch -qDEB_HOST_GNU_TYPE 2>/dev/null) >../record.json" ||
+    die "cannot record the $arch build's tools"
 done
 
 # Built-Using against what apt in the root says the archive has now.
@@ -181,8 +186,11 @@ for arch in $archs; do
 done
 [ "$status" -eq 0 ] || die "a package does not link the archive's current C library or C++ runtime"
 
+mkdir -p "$out/records" "$out/notices"
 for arch in $archs; do
   cp -- "$work/root/build/$arch"/*.deb "$work/root/build/$arch"/*.buildinfo "$work/root/build/$arch"/*.changes "$out/"
+  cp -- "$work/root/build/$arch/record.json" "$out/records/$arch.json"
+  cp -R -- "$work/root/build/$arch/src/obj-"*/packaging/notices "$out/notices/$arch"
 done
 cp -- "$work/root/build/tarn-info_$version.orig.tar.gz" "$work/root/build/tarn-info_$debian_version.dsc" \
   "$work/root/build/tarn-info_$debian_version.debian.tar.xz" "$work/root/build/tarn-info_${debian_version}_source.changes" "$out/"

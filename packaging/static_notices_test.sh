@@ -8,20 +8,23 @@
 # Runtime Library Exception for gcc), every licence text those files leave
 # to Debian's /usr/share/common-licenses is there in full, and tarn-info's
 # own copyright file is the package's (debian/copyright).
-# Usage: static_notices_test.sh STAGE BUILD
+# Usage: static_notices_test.sh STAGE BUILD|PACKAGE.deb
 #   STAGE: a DESTDIR of `cmake --install BUILD --prefix /usr` of the static
-#   build in BUILD
+#   build in BUILD, or the package PACKAGE.deb unpacked
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=testing/kit.sh
 . "$repo/testing/kit.sh"
 kit_begin static_notices_test
 
-[ $# -eq 2 ] || die "usage: static_notices_test.sh STAGE BUILD"
+[ $# -eq 2 ] || die "usage: static_notices_test.sh STAGE BUILD|PACKAGE.deb"
 notices=$1/usr/share/licenses/tarn-info
 work= && kit_tmpdir work
-built_using=$(cat "$2/packaging/built-using" 2>/dev/null) || built_using=
-[ -n "$built_using" ] || die "$2 has no Built-Using (packaging/built-using): not a static build"
+case $2 in
+  *.deb) built_using=$(dpkg-deb -f "$2" Built-Using) ;;
+  *) built_using=$(cat "$2/packaging/built-using" 2>/dev/null) || built_using= ;;
+esac
+[ -n "$built_using" ] || die "$2 has no Built-Using: not a static build"
 
 check_run "NOTICE is installed" test -f "$notices/NOTICE"
 check_run "tarn-info.copyright is the package's copyright file" \
