@@ -222,9 +222,9 @@ endif()
 
 # File checks only: they run on the build machine in cross builds as well.
 if(BUILD_TESTING)
-  add_test(NAME recipes_agree_with_tree
+  tarn_add_script_test(NAME recipes_agree_with_tree LABELS unit
     COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
-  add_test(NAME debian_changelog_generator
+  tarn_add_script_test(NAME debian_changelog_generator LABELS unit
     COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
   # Installs this build's components into temporary folders.
   add_test(NAME install_components
@@ -300,11 +300,17 @@ endif()
 # scripts that Debian's packages have for units shipped disabled: reload and
 # restart on upgrade, stop on removal, their enablement links removed on
 # purge (packaging/debian/postinst.in and the others say how).
+# The prerm also refuses the removal while the system was booted through
+# the init= wrapper, so it is there whenever the integrations are.
 get_property(_tarn_units GLOBAL PROPERTY TARN_DEB_SYSTEMD_UNITS)
+set(TARN_LIBEXEC_DIR "${CPACK_PACKAGING_INSTALL_PREFIX}/lib/tarn-info")
 foreach(_tarn_script IN ITEMS postinst prerm postrm)
-  if(_tarn_units)
-    list(SORT _tarn_units)
-    list(JOIN _tarn_units " " TARN_SYSTEMD_UNITS)
+  if(_tarn_units OR (_tarn_script STREQUAL "prerm" AND TARN_INTEGRATIONS))
+    set(TARN_SYSTEMD_UNITS "")
+    if(_tarn_units)
+      list(SORT _tarn_units)
+      list(JOIN _tarn_units " " TARN_SYSTEMD_UNITS)
+    endif()
     configure_file("${_tarn_scripts}/debian/${_tarn_script}.in" "${_tarn_packaging_dir}/${_tarn_script}" @ONLY)
     list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/${_tarn_script}")
   else()

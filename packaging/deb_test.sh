@@ -36,6 +36,7 @@ expected_files=(
     usr/bin/tarn-info
     usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
     usr/lib/systemd/system/sys-subsystem-nvmem-devices-.device.d/tarn-info.conf
+    usr/lib/systemd/system/tarn-info-.service.d/hardening.conf
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
@@ -306,7 +307,7 @@ check_docs() {
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
     sh "$root/packaging/package_docs_test.sh" "$tree" >"$tmp/docs.log" 2>&1 ||
-        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok - ' "$tmp/docs.log")"
+        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok [0-9]* - ' "$tmp/docs.log")"
     while IFS= read -r line; do
         trimmed=${line#"${line%%[! ]*}"}
         if [[ $trimmed == '```'* ]]; then

@@ -38,6 +38,12 @@ for name in digi-cc6 digi-cc8mmini blank one-word; do
   echo "    $facts"
 done
 
+make_imx8mp_root "$WORK/imx8mp-kernel"
+facts=$(setup "$WORK/imx8mp-kernel")
+check "i.MX8MP with the kernel's serial_number: ansible_local.tarn_info holds chip_uid and the cell's MAC" \
+  "{\"tarn_info\":{\"chip_uid\":\"$imx8mp_uid\",\"mac_addr\":\"$imx8mp_mac\"}}" "$facts"
+echo "    $facts"
+
 facts=$(setup "$MISSING_ROOT")
 check "missing file: ansible_local.tarn_info is Ansible's failure text with the tool's diagnostic and the driver's line" \
   "$(jq -c -n --arg s "Failure executing fact script ($fact_dir/tarn_info.fact), rc: 1, err: $(missing_lines tarn_info.fact)

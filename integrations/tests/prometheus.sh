@@ -87,6 +87,12 @@ for name in digi-cc8mmini digi-cc6 blank; do
   [[ -z $labels ]] || labels="{${labels#,}}"
   serve "$name" "tarn_info$labels 1"
 done
+# An i.MX8M Plus with the kernel's ID of the chip and its MAC cell.
+make_imx8mp_root "$WORK/imx8mp-kernel"
+rc=0
+ROOTFS_BASE=$WORK/imx8mp-kernel "$script" "$dir" 2>/dev/null || rc=$?
+check "i.MX8MP with the kernel's serial_number: the script succeeds" 0 "$rc"
+serve "i.MX8MP with the kernel's serial_number" "tarn_info{chip_uid=\"$imx8mp_uid\",mac_addr=\"$imx8mp_mac\"} 1"
 
 # Values not in the tool's form.
 mkdir -p "$WORK/odd"
