@@ -222,11 +222,11 @@ done
 jq -e '.metadata.component | .name == "tarn-info" and (.licenses[0].expression | test("^MIT AND")) and (.purl | startswith("pkg:"))' \
     "$bom" >/dev/null && pass "SBOM: the tool with its licence and package URL" || fail "SBOM: the tool's entry"
 
-phase "a rebuild from the provenance: the tarball alone in a fresh Debian 12 root"
-# amd64 only, to keep the step short (each architecture takes as long); the
-# build machine's dpkg may lag the archive, and dpkg changes no byte of it.
-check_run "the amd64 package, rebuilt with the provenance's packages, is the same" \
-    env TARN_REBUILD_ANY_VERSION=dpkg sh packaging/release/rebuild.sh "$rel" amd64
+phase "a rebuild from the provenance: the tarball alone in a clean Debian 12 root"
+# amd64 only (with the server package), to keep the step short: each
+# architecture takes as long. The root is the run's own (TARN_DEBIAN_ROOT).
+check_run "the amd64 packages, rebuilt with the provenance's package versions, are the same" \
+    sh packaging/release/rebuild.sh "$rel" amd64
 cp -r "$rel" "$tmp/other-source"
 jq '.subject |= map(if .name | endswith(".tar.gz") then .digest.sha256 = ("0" * 64) else . end)' \
     "$rel/tarn-info-$version.provenance.json" >"$tmp/other-source/tarn-info-$version.provenance.json"
