@@ -70,9 +70,25 @@ cp "$cache/busybox-static/usr/bin/busybox" "$root/bin/"
 cp -a "$stage/usr" "$stage/etc" "$root/"
 install -m 755 board/imx8mp-init "$root/init"
 cp board/imx8mp-cases.sh "$root/"
-module=$(find "$modules" -name 'nvmem-imx-ocotp.ko*' | head -n 1)
-[[ -n $module ]] || die "no nvmem-imx-ocotp module in ${modules##*/}"
-xz -dc "$module" >"$root/lib/modules/nvmem-imx-ocotp.ko"
+# The fuse driver, then the Ethernet driver (fec), which takes its address
+# from the fuses' first MAC cell, and what it depends on, dependencies
+# first: init loads them in the order of their names.
+added=" "
+add_module() {
+  local file text dep
+  file=$(find "$modules" -name "$1.ko*" -o -name "${1//_/-}.ko*" | head -n 1)
+  [[ -n $file ]] || die "no module $1 in ${modules##*/}"
+  text=$work/$1.ko
+  xz -dc "$file" >"$text"
+  for dep in $(tr '\0' '\n' <"$text" | sed -n 's/^depends=//p' | tr ',' ' '); do
+    [[ $added == *" $dep "* ]] || add_module "$dep"
+  done
+  added="$added$1 "
+  mv "$text" "$root/lib/modules/$(printf '%02d' "$(wc -w <<<"$added")")-$1.ko"
+}
+add_module nvmem-imx-ocotp
+add_module fec
+ls "$root/lib/modules"
 (cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.cpio.gz"
 cp "$image" "$work/Image"
 
@@ -235,6 +251,8 @@ tarn_info{mac_addr=\"$mac\",chip_uid=\"$uid\"} 1
 # HELP tarn_info_read_success 1 if tarn-info read the board's identity this run, 0 if not (reason says why).
 # TYPE tarn_info_read_success gauge
 tarn_info_read_success 1" "$(status "$boot" metric)|$(out "$boot" metric)"
+      check "$boot: the Ethernet driver (fec) took the same MAC from the cell" "$mac" \
+        "$(cat "$dir/guest/kernel/ethernet" 2>/dev/null)"
       check "$boot: the Mender identity" "0|chip_uid=$uid|" \
         "$(status "$boot" identity)|$(out "$boot" identity)|$(err "$boot" identity)"
       check "$boot: the Ansible fact" "0|{\"chip_uid\":\"$uid\",\"mac_addr\":\"$mac\"}" \
