@@ -227,7 +227,7 @@ for line in "${boots[@]}"; do
   fi
   # The root is read-only, so stopping QEMU leaves the card as it was.
   qemu_stop "$qemu_pid"
-  if grep -q '^FAIL - ' "$dir/checks.log" 2>/dev/null; then
+  if grep -q '^not ok ' "$dir/checks.log" 2>/dev/null; then
     echo "--- $name: the end of the console"
     tail -n 30 "$dir/serial.log" | tr -d '\r'
   fi

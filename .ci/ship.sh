@@ -27,7 +27,7 @@ for target in arm64 armhf; do
 done
 # The native suite, when the README's test command has built it (CI's first step).
 if [[ -d build/dev ]]; then
-    counts[native]=$(ctest --preset dev -N | sed -n 's/^Total Tests: //p')
+    counts[native]=$(ctest --preset dev -N -L '^unit$' | sed -n 's/^Total Tests: //p')
     echo "native: ${counts[native]} tests"
 else
     counts[native]=${counts[arm64]}
@@ -48,21 +48,24 @@ for preset in release release-arm64 release-armhf; do
     # dpkg-buildpackage's umask: CPack takes the package's member modes from it.
     (cd "$dir" && umask 022 && cpack >/dev/null)
     packages+=("$dir"/tarn-info_*.deb)
-    # The licence notices that go with the binary alone, beside it in the stage.
-    sh packaging/static_notices_test.sh "$dir/stage" "$dir"/tarn-info_*.deb
 done
+# The tests of what was just built (label long), from the tests' build.
+[[ -d build/dev ]] || cmake --preset dev >/dev/null
+# The licence notices that go with the binary alone, beside it in the stage.
+check_shown "the licence notices beside the binary: static_notices_test.sh" \
+    ctest --preset dev -R '^package_static_notices$'
 
 phase "packages"
 for package in "${packages[@]}"; do
     echo "$package:"
     dpkg-deb -c "$package"
 done
-check_shown "the packages: deb_test.sh" bash packaging/deb_test.sh "${packages[@]}"
+check_shown "the packages: deb_test.sh" ctest --preset dev -R '^package_deb$'
 
 phase "builds as Yocto's cmake.bbclass and Buildroot's pkg-cmake run them"
-check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" sh packaging/distro_build_test.sh
+check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" ctest --preset dev -R '^package_distro_build$'
 
 phase "reproducibility"
-check_shown "two builds are byte-identical: reproducible_check.sh" bash packaging/reproducible_check.sh
+check_shown "two builds are byte-identical: reproducible_check.sh" ctest --preset dev -R '^package_reproducible$'
 phase "done"
 finish

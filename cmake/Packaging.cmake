@@ -200,8 +200,9 @@ if(TARN_STATIC)
   # The notices of the libraries inside the binary, for wherever the binary
   # goes without its package (a plain `cmake --install` into a stage, then
   # copied onto a board): installed beside it, in DATADIR/licenses/tarn-info.
-  # The Debian package leaves them out (component static-notices): there the
-  # copyright files of libc6 and libstdc++6 hold them.
+  # The Debian package holds them too: unpacked with dpkg-deb -x into a root
+  # that is not Debian's, the binary has no libc6 whose copyright file the
+  # package's own could defer to.
   set(_tarn_notices "${_tarn_packaging_dir}/notices")
   add_custom_command(
     OUTPUT "${_tarn_notices}/NOTICE"
@@ -221,9 +222,9 @@ endif()
 
 # File checks only: they run on the build machine in cross builds as well.
 if(BUILD_TESTING)
-  add_test(NAME recipes_agree_with_tree
+  tarn_add_script_test(NAME recipes_agree_with_tree LABELS unit
     COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
-  add_test(NAME debian_changelog_generator
+  tarn_add_script_test(NAME debian_changelog_generator LABELS unit
     COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
   # Installs this build's components into temporary folders.
   add_test(NAME install_components
@@ -246,7 +247,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
-list(REMOVE_ITEM CPACK_COMPONENTS_ALL static-notices)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME tarn-info)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TARN_DEB_ARCHITECTURE}")
@@ -300,11 +300,17 @@ endif()
 # scripts that Debian's packages have for units shipped disabled: reload and
 # restart on upgrade, stop on removal, their enablement links removed on
 # purge (packaging/debian/postinst.in and the others say how).
+# The prerm also refuses the removal while the system was booted through
+# the init= wrapper, so it is there whenever the integrations are.
 get_property(_tarn_units GLOBAL PROPERTY TARN_DEB_SYSTEMD_UNITS)
+set(TARN_LIBEXEC_DIR "${CPACK_PACKAGING_INSTALL_PREFIX}/lib/tarn-info")
 foreach(_tarn_script IN ITEMS postinst prerm postrm)
-  if(_tarn_units)
-    list(SORT _tarn_units)
-    list(JOIN _tarn_units " " TARN_SYSTEMD_UNITS)
+  if(_tarn_units OR (_tarn_script STREQUAL "prerm" AND TARN_INTEGRATIONS))
+    set(TARN_SYSTEMD_UNITS "")
+    if(_tarn_units)
+      list(SORT _tarn_units)
+      list(JOIN _tarn_units " " TARN_SYSTEMD_UNITS)
+    endif()
     configure_file("${_tarn_scripts}/debian/${_tarn_script}.in" "${_tarn_packaging_dir}/${_tarn_script}" @ONLY)
     list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/${_tarn_script}")
   else()

@@ -36,6 +36,7 @@ expected_files=(
     usr/bin/tarn-info
     usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
     usr/lib/systemd/system/sys-subsystem-nvmem-devices-.device.d/tarn-info.conf
+    usr/lib/systemd/system/tarn-info-.service.d/hardening.conf
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
@@ -58,6 +59,17 @@ expected_files=(
     usr/share/fish/vendor_completions.d/tarn-info.fish
     usr/share/initramfs-tools/hooks/tarn-info
     usr/share/initramfs-tools/scripts/init-bottom/tarn-info
+    usr/share/licenses/tarn-info/NOTICE
+    usr/share/licenses/tarn-info/common-licenses/Artistic
+    usr/share/licenses/tarn-info/common-licenses/GFDL-1.2
+    usr/share/licenses/tarn-info/common-licenses/GPL
+    usr/share/licenses/tarn-info/common-licenses/GPL-2
+    usr/share/licenses/tarn-info/common-licenses/GPL-3
+    usr/share/licenses/tarn-info/common-licenses/LGPL
+    usr/share/licenses/tarn-info/common-licenses/LGPL-2.1
+    usr/share/licenses/tarn-info/gcc-12.copyright
+    usr/share/licenses/tarn-info/glibc.copyright
+    usr/share/licenses/tarn-info/tarn-info.copyright
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
@@ -209,7 +221,7 @@ check_contents() {
     local deb=$1 tree=$2 static=$3 version=$4 listed expected
     listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
     expected=$(printf '%s\n' "${expected_files[@]}")
-    [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/' <<<"$expected")
+    [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/\|^usr/share/licenses/' <<<"$expected")
     [[ $listed == "$expected" ]] || fail "holds other files than expected:"$'\n'"$listed"
     # The list of docs/install.md ("The package holds", the path first on each
     # line) is the package's.
@@ -295,7 +307,7 @@ check_docs() {
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
     sh "$root/packaging/package_docs_test.sh" "$tree" >"$tmp/docs.log" 2>&1 ||
-        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok - ' "$tmp/docs.log")"
+        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok [0-9]* - ' "$tmp/docs.log")"
     while IFS= read -r line; do
         trimmed=${line#"${line%%[! ]*}"}
         if [[ $trimmed == '```'* ]]; then

@@ -10,7 +10,7 @@
 # and PATH starting with $STAGE/usr/bin, in a mount namespace of its own where
 # /usr/lib and /usr/bin show the installed /usr/lib/tarn-info and
 # /usr/bin/tarn-info, which the scripts source and run. Each check prints
-# "ok - NAME" or "FAIL - NAME" with what differed; a test file exits 1 if any
+# "ok N - NAME" or "not ok N - NAME" with what differed; a test file exits 1 if any
 # check failed. The test files run under set -euo pipefail: a command whose
 # failure a check looks at is run as `rc=0; out=$(...) || rc=$?`.
 

@@ -70,6 +70,7 @@ FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-inf
                             ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \
                             ${systemd_system_unitdir}/tarn-info-*.service \
                             ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
+                            ${systemd_system_unitdir}/tarn-info-.service.d \
                             ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules"
 SYSTEMD_PACKAGES = "${PN}-integrations"
 SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"

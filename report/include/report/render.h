@@ -8,9 +8,8 @@
 
 #include "base/io_error.h"
 #include "base/result.h"
-#include "json_buffer.h"
 #include "nvmem/report.h"
-#include "report/json_error.h"
+#include "report/json_buffer.h"
 
 namespace tarn {
 
@@ -23,12 +22,14 @@ class TextSink {
   ~TextSink() = default;
 };
 
-// "key: value\n" per entry, or "value\n" when the report is values only.
+// "key: value\n" per entry, or "value\n" with `values_only` (--plain).
 // Stops at the first failed write and gives its error back.
-Result<void, IoError> render_report_text(const Report& report, TextSink& sink);
+Result<void, IoError> render_report_text(const Report& report, bool values_only, TextSink& sink);
 
 // The whole JSON text, without a final line end: an object of the entries
-// in report order, or an array of the values when the report is values only.
-Result<JsonBuffer, JsonError> render_report_json(const Report& report);
+// in report order, or an array of the values with `values_only`. Appending
+// into memory cannot fail short of running out of memory, which stops the
+// process, so there is no error to give back.
+JsonBuffer render_report_json(const Report& report, bool values_only);
 
 }  // namespace tarn

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "json_buffer.h"
+#include "report/json_buffer.h"
 
 namespace tarn {
 
