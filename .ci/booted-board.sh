@@ -34,11 +34,13 @@ sh scripts/install-deps.sh build g++-arm-linux-gnueabihf mmdebstrap qemu-user-st
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 phase "the armhf package"
-cmake --preset release-armhf >/dev/null
-cmake --build --preset release-armhf
-rm -f build/release-armhf/tarn-info_*.deb
-(cd build/release-armhf && umask 022 && cpack >/dev/null)
-deb=$(ls "$tree"/build/release-armhf/tarn-info_*_armhf.deb)
+# The one .ci/ship.sh built of this tree, else one built here (in the run's
+# Debian build root, see packaging/build-debs.sh).
+if ! compgen -G "build/debs/tarn-info_*_armhf.deb" >/dev/null; then
+  rm -rf build/debs
+  TARN_DEBIAN_ROOT=${TARN_DEBIAN_ROOT:-$tree/build/debian-root.tar} sh packaging/build-debs.sh build/debs armhf
+fi
+deb=$(ls "$tree"/build/debs/tarn-info_*_armhf.deb)
 
 top=$tree/build/booted-board
 work=$top/work
