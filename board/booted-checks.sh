@@ -108,8 +108,11 @@ check_boot() {
       "$(fact machine-id-lines)"
     check_lacks "$name: systemd did not make one up" "Initializing machine ID from random generator" \
       "$(fact machine-id-lines)"
-    # One line, from the one path that ran: the initramfs's or the wrapper's.
-    check "$name: machine-id-setup said one line" 1 "$(fact machine-id-lines | grep -c '^machine-id-setup: ')"
+    # Derived once, by the one path that ran (the initramfs's or the
+    # wrapper's), and no line that contradicts it.
+    check "$name: the ID was derived once, and no line says it was left to the init system" "1|0" \
+      "$(fact machine-id-lines | grep -c '^machine-id-setup: machine ID derived ')|$(fact machine-id-lines |
+        grep -c 'left to the init system')"
   else
     check "$name: machine-id-setup says why it derived no ID, systemd made one up" \
       "machine-id-setup: $want_machine_id_line; the machine ID is left to the init system
