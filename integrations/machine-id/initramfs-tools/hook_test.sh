@@ -102,7 +102,8 @@ loads() { printf '%s\n' "$1" | grep -c -x soc-imx8m || true; }
 
 modules=$(listing debian)
 check "Debian's kernel: the initramfs holds the fuse driver" 1 "$(has nvmem/nvmem-imx-ocotp debian)"
-check "Debian's kernel: the initramfs holds the tool" 1 "$(grep -c -x usr/bin/tarn-info "$work/debian.list")"
+check "Debian's kernel: the initramfs holds the boot program as machine-id-setup" 1 \
+  "$(grep -c -x usr/lib/tarn-info/machine-id-setup "$work/debian.list")"
 check "Debian's kernel: the built-in SoC driver is not loaded as a module" 0 "$(loads "$modules")"
 
 phase "the kernel's modules with soc-imx8m as a module"
