@@ -20,6 +20,14 @@ void OwnedFd::reset() {
   fd_ = -1;
 }
 
+std::string below(const std::string& root, std::string_view relative) {
+  std::string path = root;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  path += '/';
+  path += relative;
+  return path;
+}
+
 std::string error_text(int error) { return IoError::from_code(error).plain_message(); }
 
 namespace {

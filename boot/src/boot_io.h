@@ -41,6 +41,10 @@ class OwnedFd {
   int fd_;
 };
 
+// The path of `relative` below `root` as the messages show it: /etc/x below
+// "/", /root/etc/x below "/root".
+std::string below(const std::string& root, std::string_view relative);
+
 // The system's text for errno, as the tool prints it: "No such file or
 // directory (os error 2)".
 std::string error_text(int error);

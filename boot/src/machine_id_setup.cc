@@ -43,7 +43,7 @@ struct UniqueId {
 class Run {
  public:
   Run(SysCalls& sys, const SetupRequest& request, BootLog& log)
-      : sys_(sys), request_(request), log_(log), etc_id_(request.root + "/etc/machine-id") {}
+      : sys_(sys), request_(request), log_(log), etc_id_(below(request.root, "etc/machine-id")) {}
 
   SetupOutcome go();
 
@@ -280,14 +280,14 @@ SetupOutcome Run::go() {
   }
 
   const std::optional<std::string> omit = omitted(root_fd);
-  if (!omit) return fail("cannot read " + root + "/etc/default/tarn-info: " + error_text(errno));
+  const std::string settings = below(root, "etc/default/tarn-info");
+  if (!omit) return fail("cannot read " + settings + ": " + error_text(errno));
 
   std::variant<UniqueId, std::string> unique = unique_id();
   if (std::string* why = std::get_if<std::string>(&unique)) return leave(*why);
   const UniqueId& from = std::get<UniqueId>(unique);
   if (names_word(*omit, from.field)) {
-    return leave(from.field + " is left out by TARN_OMIT_FIELDS in " + root +
-                 "/etc/default/tarn-info");
+    return leave(from.field + " is left out by TARN_OMIT_FIELDS in " + settings);
   }
 
   SiteKeyResult key = read_site_key(sys_, root_fd, root);

@@ -39,7 +39,7 @@ SiteKeyResult read_open_key(SysCalls& sys, int fd, const std::string& shown, boo
 }  // namespace
 
 SiteKeyResult read_site_key(SysCalls& sys, int root_fd, const std::string& shown) {
-  const std::string path = shown + "/" + kSiteKeyPath;
+  const std::string path = below(shown, kSiteKeyPath);
   // Non-blocking, so that a FIFO there cannot hold up the boot before the
   // type check refuses it.
   const int fd = open_in_root(sys, root_fd, kSiteKeyPath, O_RDONLY | O_NONBLOCK);

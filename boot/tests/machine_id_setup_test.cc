@@ -244,6 +244,17 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
   }
 }
 
+TEST(MachineIdSetup, PathsBelowTheRootAsTheLinesShowThem) {
+  struct Case {
+    const char* root;
+    const char* want;
+  };
+  const Case cases[] = {{"/", "/etc/machine-id"},
+                        {"/root", "/root/etc/machine-id"},
+                        {"/root/", "/root/etc/machine-id"}};
+  for (const Case& c : cases) EXPECT_EQ(below(c.root, "etc/machine-id"), c.want) << c.root;
+}
+
 TEST(MachineIdSetup, WithoutOpenat2NoLinkIsFollowed) {
   if (!testing::private_mounts()) GTEST_SKIP() << "needs root for a mount namespace";
   struct Case {
