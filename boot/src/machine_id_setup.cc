@@ -126,7 +126,9 @@ bool Run::wrapper_is_init(int root_fd) {
       sys_.readlink((request_.paths.proc + "/self/exe").c_str(), self, sizeof self - 1);
   if (length <= 0) return false;
   std::string wrapper(self, static_cast<std::size_t>(length));
-  wrapper = wrapper.substr(0, wrapper.rfind('/') + 1) + "init";
+  // npos + 1 is 0: a name without a folder leaves just "init".
+  wrapper.resize(wrapper.rfind('/') + 1);
+  wrapper += "init";
   struct stat a {
   }, b{};
   const int init_fd = open_in_root(sys_, root_fd, init.c_str(), O_PATH);
