@@ -10,6 +10,10 @@ set -eu
 cd "$(dirname "$0")/.."
 # The last commit of the history whose long subjects are left alone.
 history=e1cecfc
+# Commits after it that landed on main before this check did: history too.
+landed="d13c2b1fe6ac5e21ef375192ada764039a102b76
+  e36c906b554a55a87daeda8e5f51b5b96892ae2e
+  9ca243ebd818e79e17a775c92df592d00cba1c4f"
 limit=72
 # shellcheck source=testing/kit.sh
 . testing/kit.sh
@@ -22,8 +26,17 @@ over_limit() {
   awk -v limit="$limit" '{ subject = substr($0, index($0, " ") + 1) }
     length(subject) > limit { printf "%s (%d characters)\n", $0, length(subject) }'
 }
+# landed_out: the lines "HASH SUBJECT" on standard input but those of $landed.
+landed_out() {
+  while IFS= read -r line; do
+    case " $(printf '%s' "$landed" | tr -s ' \n' '  ') " in
+      *" ${line%% *} "*) ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done
+}
 check "commit subjects after $history are at most $limit characters" "" \
-  "$(git log --format='%h %s' "$history..${1:-HEAD}" | over_limit)"
+  "$(git log --format='%H %s' "$history..${1:-HEAD}" | landed_out | over_limit)"
 # The check itself: a subject one over the limit is named, one at it is not.
 check "a subject of $((limit + 1)) characters is named, one of $limit is not" \
   "abc1234 $(printf '%0*d' "$((limit + 1))" 0) ($((limit + 1)) characters)" \
