@@ -4,16 +4,23 @@
 # SPDX-License-Identifier: MIT
 # The release, end to end, with a throwaway signing key made for the run:
 # the version each kind of tree builds (packaging/version_test.sh);
-# scripts/release.sh twice (other folder, umask, time zone) with the same
-# bytes, and its refusals; the download checks SECURITY.md gives, on the
-# release and on tampered copies; the SBOM against the CycloneDX schema, and
-# a broken one refused; the README's two commands in the tarball alone; in a
-# clean Debian 12 root (mmdebstrap), the install commands of docs/install.md
-# against the signed repository, then `apt-get upgrade` to a build of this
-# tree with a higher version, an edited /etc/default/tarn-info and the units
-# as set; piuparts on the amd64 package (install 0.1.0 from the repository,
-# upgrade to this build, remove, purge); packaging/lifecycle_test.sh in a
-# booted systemd-nspawn container.
+# scripts/release.sh twice with the same bytes, the second unsigned and
+# signed apart (sign.sh), under core.autocrlf=true, tr_TR.UTF-8, umask 077,
+# another folder and time zone; its refusals; the download checks SECURITY.md
+# gives, the tarball's signature and the signed provenance, on the release
+# and on tampered copies; the SBOM against the CycloneDX schema and each of
+# its minimum elements (sbom_check.sh, which must notice each one missing);
+# the licence notices in each package; the amd64 package rebuilt from the
+# provenance in a fresh root; the README's two commands in the tarball
+# alone; in a clean Debian 12 root (mmdebstrap), the install commands of
+# docs/install.md against the signed repository, an older-dated repository
+# ignored by apt, then `apt-get upgrade` to a build of this tree from an
+# older-dated commit, a rollback from the pool, an edited
+# /etc/default/tarn-info and the units as set; the archive key extended and
+# rotated through tarn-info-archive-keyring, and Valid-Until, under faketime;
+# piuparts on the amd64 package (install 0.1.0 from the repository, upgrade
+# to this build, remove, purge); packaging/lifecycle_test.sh in a booted
+# systemd-nspawn container.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,6 +52,8 @@ gpg --batch --quiet --passphrase '' --quick-gen-key 'tarn-info CI throwaway key 
 TARN_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
 export TARN_SIGNING_KEY
 version=$(sh packaging/project_version.sh)
+# The run's Debian build root, shared with .ci/ship.sh's.
+export TARN_DEBIAN_ROOT=${TARN_DEBIAN_ROOT:-$PWD/build/debian-root.tar}
 
 phase "the version each kind of tree builds"
 check_run "packaging/version_test.sh" sh packaging/version_test.sh
@@ -86,8 +95,9 @@ else
     cat "$tmp/diff" >&2
 fi
 for file in "tarn-info-$version.tar.gz" "tarn-info-$version.tar.gz.asc" "tarn-info-$version.cdx.json" \
-    "tarn-info-$version.provenance.json" "tarn-info-$version.intoto.jsonl" "tarn-info_${version}_amd64.deb" \
-    "tarn-info_${version}_arm64.deb" "tarn-info_${version}_armhf.deb" "tarn-info-archive-keyring_${version}_all.deb" \
+    "tarn-info-$version.provenance.json" "tarn-info-$version.intoto.jsonl" "tarn-info_${version}-1_amd64.deb" \
+    "tarn-info_${version}-1_arm64.deb" "tarn-info_${version}-1_armhf.deb" "tarn-info-archive-keyring_${version}_all.deb" \
+    "tarn-info-fleet_${version}-1_all.deb" "tarn-info_${version}-1.dsc" "tarn-info_${version}.orig.tar.gz" \
     licenses/amd64/NOTICE licenses/arm64/NOTICE licenses/armhf/NOTICE SHA256SUMS SHA256SUMS.asc \
     tarn-info-archive-keyring.asc apt/dists/bookworm/InRelease; do
     [[ -f $rel/$file ]] && pass "the release has $file" || fail "the release lacks $file"
@@ -184,10 +194,10 @@ check_run "the SBOM names each minimum element, and each check bites" sh packagi
 LOCPATH=$tmp/locales LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 sh packaging/release/sbom_check.sh "$bom" >/dev/null &&
     pass "the SBOM check under tr_TR.UTF-8" || fail "the SBOM check under tr_TR.UTF-8"
 for arch in amd64 arm64 armhf; do
-    deb=$rel/tarn-info_${version}_$arch.deb
+    deb=$rel/tarn-info_${version}-1_$arch.deb
     want=$(dpkg-deb -f "$deb" Built-Using | tr ',' '\n' | sed 's/^ *//; s/ (= / /; s/)$//' | sort)
     # Package, its executable, the binary packages linked in, their sources.
-    got=$(jq -r --arg ref "pkg:deb/tarn-info/tarn-info@$version?arch=$arch" '
+    got=$(jq -r --arg ref "pkg:deb/tarn-info/tarn-info@$version-1?arch=$arch" '
         ([.components[] | {key: ."bom-ref", value: .}] | from_entries) as $c
         | ([.dependencies[] | {key: .ref, value: .dependsOn}] | from_entries) as $d
         | $d[$ref][] | $d[.][] | select(startswith("pkg:deb/debian/")) | $d[.][] | "\($c[.].name) \($c[.].version)"' "$bom" | sort -u)
@@ -212,6 +222,19 @@ done
 jq -e '.metadata.component | .name == "tarn-info" and (.licenses[0].expression | test("^MIT AND")) and (.purl | startswith("pkg:"))' \
     "$bom" >/dev/null && pass "SBOM: the tool with its licence and package URL" || fail "SBOM: the tool's entry"
 
+phase "a rebuild from the provenance: the tarball alone in a clean Debian 12 root"
+# amd64 only (with the server package), to keep the step short: each
+# architecture takes as long. The root is the run's own (TARN_DEBIAN_ROOT).
+check_run "the amd64 packages, rebuilt with the provenance's package versions, are the same" \
+    sh packaging/release/rebuild.sh "$rel" amd64
+cp -r "$rel" "$tmp/other-source"
+jq '.subject |= map(if .name | endswith(".tar.gz") then .digest.sha256 = ("0" * 64) else . end)' \
+    "$rel/tarn-info-$version.provenance.json" >"$tmp/other-source/tarn-info-$version.provenance.json"
+rm "$tmp/other-source/tarn-info-$version.intoto.jsonl"
+check_fails "a rebuild refuses a tarball that is not the provenance's" sh packaging/release/rebuild.sh "$tmp/other-source" amd64
+check_fails "a rebuild refuses a statement that is not the signed one" sh -c "
+    cp '$rel/tarn-info-$version.intoto.jsonl' '$tmp/other-source/' && sh packaging/release/rebuild.sh '$tmp/other-source' amd64"
+
 phase "the tarball alone: the README's two commands"
 mkdir "$tmp/tarball"
 gzip -dc "$rel/tarn-info-$version.tar.gz" | tar -xf - -C "$tmp/tarball"
@@ -224,11 +247,12 @@ note=$(readelf --notes "$src/build/release/tarn-info/tarn-info" | sed -n 's/.*Pa
 [[ $note == *"\"version\":\"$version\""* ]] && pass "the tarball builds the release version" || fail "ELF note '$note'"
 
 phase "a build of this tree with a higher version"
-if ! compgen -G "build/release/tarn-info_*_amd64.deb" >/dev/null; then
-    cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
-    (cd build/release && umask 022 && cpack >/dev/null)
+# The packages .ci/ship.sh built of this tree, else built here.
+if ! compgen -G "build/debs/tarn-info_*_amd64.deb" >/dev/null; then
+    rm -rf build/debs
+    sh packaging/build-debs.sh build/debs amd64 >/dev/null
 fi
-next=$(ls build/release/tarn-info_*_amd64.deb)
+next=$(ls build/debs/tarn-info_*_amd64.deb)
 next_version=$(dpkg-deb -f "$next" Version)
 dpkg --compare-versions "$next_version" gt "$version" && pass "$next_version sorts after $version" ||
     fail "$next_version does not sort after $version"
@@ -271,7 +295,7 @@ in_root() {
 rm -f "$tmp/apt-root/etc/apt/sources.list" "$tmp/apt-root/etc/apt/sources.list.d/"*
 mkdir -p "$tmp/apt-root/srv/tarn-info"
 cp "$tmp/install-commands.sh" "$tmp/apt-root/root/install-commands.sh"
-check_run "docs/install.md's commands install $version" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version'"
+check_run "docs/install.md's commands install $version-1" in_root "sh -eu /root/install-commands.sh && dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version-1'"
 other_home=$tmp/other-gnupg
 mkdir -m 700 "$other_home"
 GNUPGHOME=$other_home gpg --batch --quiet --passphrase '' --quick-gen-key other ed25519 sign 1d
@@ -288,13 +312,13 @@ check_run "the administrator edits /etc/default/tarn-info and enables one unit" 
 publish() { rm -rf "$tmp/published/apt" && cp -r "$1" "$tmp/published/apt"; }
 publish "$tmp/stale/apt"
 check_run "apt ignores a repository dated before the one it saw (no upgrade)" in_root "apt-get update -qq 2>&1 &&
-    apt-cache policy tarn-info | grep -qx '  Candidate: $version'"
+    apt-cache policy tarn-info | grep -qx '  Candidate: $version-1'"
 publish "$tmp/next/apt"
 check_run "apt-get upgrade to $next_version, from an older-dated commit" in_root "apt-get update -qq && apt-get upgrade -y -qq >/dev/null &&
     dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$next_version'"
 check_run "the pool keeps $version: a rollback, and back" in_root "
-    apt-get install -y -qq --allow-downgrades tarn-info=$version >/dev/null &&
-    dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version' && apt-get upgrade -y -qq >/dev/null &&
+    apt-get install -y -qq --allow-downgrades tarn-info=$version-1 >/dev/null &&
+    dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$version-1' && apt-get upgrade -y -qq >/dev/null &&
     dpkg-query -W -f='\${Version}' tarn-info | grep -qx '$next_version'"
 
 check_run "the edit to /etc/default/tarn-info survives" in_root "grep -qx 'TARN_HOSTNAME_PREFIX=edited-' /etc/default/tarn-info"
@@ -359,14 +383,14 @@ grep -E 'INFO: PASS|ERROR: FAIL|Unpacking tarn-info' "$tmp/piuparts.log" || tail
 phase "the maintainer scripts on a booted systemd (systemd-nspawn -b)"
 mkdir "$tmp/boot-root" "$tmp/lifecycle"
 tar -xzf "$tmp/debian12.tar.gz" -C "$tmp/boot-root"
-cp "$rel/tarn-info_${version}_amd64.deb" "$next" packaging/lifecycle_test.sh testing/kit.sh "$tmp/lifecycle/"
+cp "$rel/tarn-info_${version}-1_amd64.deb" "$next" packaging/lifecycle_test.sh testing/kit.sh "$tmp/lifecycle/"
 cat >"$tmp/boot-root/etc/systemd/system/tarn-lifecycle.service" <<UNIT
 [Unit]
 Description=tarn-info lifecycle test
 After=multi-user.target
 [Service]
 Type=oneshot
-ExecStart=/bin/sh -c 'sh /srv/lifecycle/lifecycle_test.sh /srv/lifecycle/tarn-info_${version}_amd64.deb /srv/lifecycle/${next##*/} >/srv/lifecycle/result 2>&1; systemctl poweroff'
+ExecStart=/bin/sh -c 'sh /srv/lifecycle/lifecycle_test.sh /srv/lifecycle/tarn-info_${version}-1_amd64.deb /srv/lifecycle/${next##*/} >/srv/lifecycle/result 2>&1; systemctl poweroff'
 [Install]
 WantedBy=multi-user.target
 UNIT

@@ -99,7 +99,7 @@ parent=$(dirname "$out")
 [ -d "$parent" ] || die "$parent does not exist"
 
 sh "$root/scripts/install-deps.sh" build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf gzip tar \
-  dpkg-dev file jq python3-jsonschema gnupg
+  dpkg-dev file jq python3-jsonschema gnupg mmdebstrap
 # Any npm will do for fetching the schema; Debian's where there is none.
 command -v npm >/dev/null 2>&1 || sh "$root/scripts/install-deps.sh" npm
 
@@ -134,36 +134,27 @@ tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
   --mtime="@$epoch" --mode=go-w,a+rX,u+w -C "$work/src" "$name" |
   gzip -9 -n >"$stage/$name.tar.gz"
 
-# The packages, from the tarball alone.
-mkdir -p "$work/build"
-gzip -dc "$stage/$name.tar.gz" | tar -xf - -C "$work/build"
-for preset in release release-arm64 release-armhf; do
-  printf '%s: building %s\n' "$me" "$preset" >&2
-  (
-    cd "$work/build/$name"
-    cmake --preset "$preset" >"$work/$preset.log" 2>&1 &&
-      cmake --build --preset "$preset" >>"$work/$preset.log" 2>&1 &&
-      cd "build/$preset" && umask 022 && cpack >>"$work/$preset.log" 2>&1
-  ) || {
-    tail -n 30 "$work/$preset.log" >&2
-    die "the $preset build failed (its log's end is above)"
-  }
-  cp "$work/build/$name/build/$preset"/tarn-info_*.deb "$stage/"
-  arch=$(dpkg-deb -f "$work/build/$name/build/$preset"/tarn-info_*.deb Architecture)
-  mkdir -p "$work/records" "$stage/licenses"
-  sh "$root/packaging/release/build_record.sh" "$arch" "$work/build/$name/build/$preset" >"$work/records/$arch.json" ||
-    die "cannot record the $preset build's tools"
-  cp -R "$work/build/$name/build/$preset/packaging/notices" "$stage/licenses/$arch"
-done
-for deb in "$stage"/tarn-info_*.deb; do
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
-    die "$(basename "$deb") is version $(dpkg-deb -f "$deb" Version), not the release $version"
+# The packages, from the tarball alone: the source package and the board
+# and server packages, built with dpkg-buildpackage in a clean Debian 12
+# root (packaging/build-debs.sh), with the record of what built each
+# binary and its licence notices.
+printf '%s: Debian packages\n' "$me" >&2
+sh "$root/packaging/build-debs.sh" --tarball "$stage/$name.tar.gz" "$work/debs" >"$work/debs.log" 2>&1 || {
+  tail -n 30 "$work/debs.log" >&2
+  die "the release build failed (its log's end is above)"
+}
+cp "$work/debs"/*.deb "$work/debs"/*.dsc "$work/debs"/*.debian.tar.xz "$work/debs"/*.orig.tar.gz "$stage/"
+cp -R "$work/debs/records" "$work/records"
+cp -R "$work/debs/notices" "$stage/licenses"
+for deb in "$stage"/*.deb; do
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] ||
+    die "$(basename "$deb") is version $(dpkg-deb -f "$deb" Version), not the release $version-1"
 done
 
-cache=$work/build/$name/build/release/CMakeCache.txt
-homepage=$(sed -n 's/^TARN_PACKAGE_HOMEPAGE:STRING=//p' "$cache")
-bugs=$(sed -n 's/^TARN_PACKAGE_BUGS:STRING=//p' "$cache")
-maintainer=$(sed -n 's/^TARN_PACKAGE_MAINTAINER:STRING=//p' "$cache")
+board_deb=$stage/tarn-info_${version}-1_amd64.deb
+homepage=$(dpkg-deb -f "$board_deb" Homepage)
+bugs=$(dpkg-deb -f "$board_deb" Bugs)
+maintainer=$(dpkg-deb -f "$board_deb" Maintainer)
 
 printf '%s: archive keyring package\n' "$me" >&2
 if [ -n "$keyring_keys" ]; then

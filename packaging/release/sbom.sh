@@ -125,8 +125,10 @@ for deb in "$@"; do
   package=$(dpkg-deb -f "$deb" Package)
   arch=$(dpkg-deb -f "$deb" Architecture)
   deb_version=$(dpkg-deb -f "$deb" Version)
-  [ "$deb_version" = "$version" ] || die "$deb is version $deb_version, not $version"
-  ref="pkg:deb/tarn-info/$package@$(purl_version "$version")?arch=$arch"
+  # The packages of debian/ carry the Debian revision 1.
+  [ "$deb_version" = "$version" ] || [ "$deb_version" = "$version-1" ] ||
+    die "$deb is version $deb_version, not $version or $version-1"
+  ref="pkg:deb/tarn-info/$package@$(purl_version "$deb_version")?arch=$arch"
   if [ "$package" != tarn-info ]; then
     jq -cn --arg ref "$ref" --arg name "$(basename -- "$deb")" --arg version "$version" \
       --argjson hashes "$(hashes "$deb")" --argjson supplier "$supplier" \
