@@ -12,17 +12,14 @@
 # Usage: removal_guard_test.sh PACKAGE.deb | --build-dir DIR
 #   (the build host's architecture; DIR: a configured build tree whose
 #   package cpack makes; needs root and Debian's archive, takes about a
-#   minute; exits 77, skipped, without root)
+#   minute)
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=testing/kit.sh
 . "$repo/testing/kit.sh"
 kit_begin removal_guard_test
 
-if [ "$(id -u)" -ne 0 ]; then
-  printf 'removal_guard_test.sh: needs root (mmdebstrap, namespaces): skipped\n'
-  exit 77
-fi
+[ "$(id -u)" -eq 0 ] || die "needs root (mmdebstrap, chroot, namespaces)"
 kit_tmpdir work
 # shellcheck disable=SC2154 # kit_tmpdir set it
 root=$work/root

@@ -18,18 +18,14 @@
 # Usage: hook_test.sh PACKAGE.deb | --build-dir DIR
 #   (the build host's architecture; DIR: a configured build tree whose
 #   package cpack makes; needs root and Debian's archive, downloads the
-#   arm64 kernel package (about 70 MB), takes a minute or two; exits 77,
-#   skipped, without root)
+#   arm64 kernel package (about 70 MB), takes a minute or two)
 set -eu
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 # shellcheck source=testing/kit.sh
 . "$repo/testing/kit.sh"
 kit_begin initramfs_hook_test
 
-if [ "$(id -u)" -ne 0 ]; then
-  printf 'hook_test.sh: needs root (mmdebstrap, chroot): skipped\n'
-  exit 77
-fi
+[ "$(id -u)" -eq 0 ] || die "needs root (mmdebstrap, chroot, namespaces)"
 kit_tmpdir work
 # shellcheck disable=SC2154 # kit_tmpdir set it
 root=$work/root
@@ -102,7 +98,8 @@ loads() { printf '%s\n' "$1" | grep -c -x soc-imx8m || true; }
 
 modules=$(listing debian)
 check "Debian's kernel: the initramfs holds the fuse driver" 1 "$(has nvmem/nvmem-imx-ocotp debian)"
-check "Debian's kernel: the initramfs holds the tool" 1 "$(grep -c -x usr/bin/tarn-info "$work/debian.list")"
+check "Debian's kernel: the initramfs holds the boot path's program" 1 \
+  "$(grep -c -x usr/lib/tarn-info/machine-id-setup "$work/debian.list")"
 check "Debian's kernel: the built-in SoC driver is not loaded as a module" 0 "$(loads "$modules")"
 
 phase "the kernel's modules with soc-imx8m as a module"
