@@ -26,7 +26,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-sh scripts/install-deps.sh build prometheus prometheus-node-exporter ansible-core iproute2 curl jq python3 util-linux
+sh scripts/install-deps.sh build prometheus prometheus-node-exporter prometheus-alertmanager victoria-metrics \
+  ansible-core iproute2 curl jq python3 util-linux
 [ "$(id -u)" -eq 0 ] || {
   echo "fleet-sim: run as root: the boards live in network namespaces" >&2
   exit 1
@@ -50,7 +51,8 @@ check_run "promtool test rules: the unit tests pass" \
 work=
 kit_tmpdir work
 # Rules that do not load: promtool names the file and the fault.
-sed 's/count by (serial_num) (max by/count by (serial_num) (max bye/' "$rules" >"$work/broken-expr.yml"
+sed 's/(count by (serial_num) (tarn_info:shared_value_board/(count bye (serial_num) (tarn_info:shared_value_board/' \
+  "$rules" >"$work/broken-expr.yml"
 sed 's/^      - alert: TarnInfoSharedMac/     - alert: TarnInfoSharedMac/' "$rules" >"$work/broken-yaml.yml"
 for broken in broken-expr broken-yaml; do
   out=$(promtool check rules "$work/$broken.yml" 2>&1) && status=0 || status=$?
@@ -73,11 +75,12 @@ installed_rules=$stage/usr/share/tarn-info/prometheus/tarn-info.rules.yml
 check_run "the rules are installed" cmp "$rules" "$installed_rules"
 # The test copy: only the for: lines and the group's interval differ, every
 # one shortened.
-sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: 5m$/\1for: 10s/' \
-  -e 's/^\( *\)interval: 1m$/\1interval: 2s/' "$installed_rules" >"$work/rules.yml"
+sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: [25]m$/\1for: 10s/' \
+  -e 's/^\( *\)interval: 1m$/\1interval: 2s/' -e 's/^\( *\)interval: 5m$/\1interval: 4s/' \
+  "$installed_rules" >"$work/rules.yml"
 check "the test copy of the rules differs only in its for: and interval: lines" \
   "$(grep -c -E '^ *(for|interval): ' "$installed_rules")" \
-  "$(diff "$installed_rules" "$work/rules.yml" | grep -c -E '^> *(for: [12]0s|interval: 2s)$' || true)"
+  "$(diff "$installed_rules" "$work/rules.yml" | grep -c -E '^> *(for: [12]0s|interval: [24]s)$' || true)"
 
 phase "$boards boards: banks, textfiles, namespaces, exporters"
 python3 .ci/fleet-sim-banks.py "$boards" "$work/banks"
@@ -128,7 +131,7 @@ check "prometheus with rules that do not load exits with status 1" 1 "$status"
 line=$(grep -m1 -F 'msg="loading groups failed"' <<<"$out" || true)
 check_contains "and logs which file does not load" "err=\"$work/broken-expr.yml: " "$line"
 check_contains "and which rule" \
-  "group \\\"tarn-info\\\", rule 2, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
+  "group \\\"tarn-info\\\", rule 7, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
 printf '    %s\n' "$line"
 declare -A exporter
 targets=()
@@ -163,6 +166,9 @@ ip netns exec "$hub" prometheus --config.file="$work/prometheus.yml" --storage.t
   --web.listen-address=127.0.0.1:9090 >"$work/prometheus.log" 2>&1 &
 prometheus=$!
 kit_cleanup stop "$prometheus"
+# shellcheck source=.ci/fleet-sim-scale.sh
+. .ci/fleet-sim-scale.sh
+scale_start
 # hub_api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
 hub_api() {
   local path=$1
@@ -206,7 +212,7 @@ expected=$(printf '%s\n' "$expected" "$(sed 's/$/ reason=no_fuse_file/' "$work/b
 firing() {
   hub_api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
     [.alertname, .instance,
-     (if .field then "\(.field)=\(.[.field])" elif .alertname == "TarnInfoExporterDown" then "job=\(.job)"
+     (if .field then "\(.field)=\(.[.field])" elif .job then "job=\(.job)"
       else "reason=\(.reason)" end)] | join(" ")' | sort
 }
 deadline=$((SECONDS + 120))
@@ -218,6 +224,7 @@ check "and nothing else fires three evaluations later" "$expected" "$(firing)"
 printf '    %s\n' "$(hub_api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
 check "no rule failed to evaluate" "ok" \
   "$(hub_api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
+scale_check
 
 
 # Rules that do not load on a reload: the server says so, keeps the rules it
