@@ -106,7 +106,7 @@ sed -n '/TASK \[Show the pairs/,/^$/p' "$work/run/out" | sed 's/^/    /'
 
 check "a blank bank's host is recorded without an identity" \
   "no identity: no identity field: cpu_id: is blank" \
-  "$(jq -r '.[] | select(.host == "b012") | "\(.status): \(.error)"' "$json" | sed 's/ (.*//')"
+  "$(jq -r '.[] | select(.host == "b012") | "\(.status): \(.error)"' "$json" | sed 's/ [0-9a-f]* is blank.*/ is blank/')"
 
 # With the accepted duplicates the triple's pairs are no failure, every
 # other pair still is.

@@ -81,6 +81,6 @@ scale_check() {
   sleep 6
   check "and nothing else three evaluations later" "$expected" "$(scale_firing)"
   check "no rule failed to evaluate on vmalert" "ok" \
-    "$(scale_api 8880 api/v1/groups | jq -r '[.data.groups[].rules[] | select(.lastError != "" and .lastError != null)] |
+    "$(scale_api 8880 api/v1/rules | jq -r '[.data.groups[].rules[] | select(.lastError != "" and .lastError != null)] |
       if length == 0 then "ok" else map("\(.name): \(.lastError)") | join("; ") end')"
 }

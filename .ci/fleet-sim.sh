@@ -73,6 +73,27 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 installed_rules=$stage/usr/share/tarn-info/prometheus/tarn-info.rules.yml
 check_run "the rules are installed" cmp "$rules" "$installed_rules"
+# The edit docs/integrations.md documents for Debian's prometheus.yml, run
+# on a copy of the installed one with the stage's paths: the file then
+# loads the rules, where a second rule_files: block would not load at all.
+debian_config=/etc/prometheus/prometheus.yml
+cp "$debian_config" "$work/debian-prometheus.yml"
+printf 'rule_files:\n  - %s\n' "$installed_rules" >>"$work/debian-prometheus.yml"
+out=$(promtool check config "$work/debian-prometheus.yml" 2>&1) && status=0 || status=$?
+check_contains "Debian's prometheus.yml with a rule_files: block appended does not load" \
+  "field rule_files already set" "$out"
+edit=$(grep -m1 -E "^sed -i '/\^rule_files:/a.* $debian_config\$" docs/integrations.md) ||
+  die "docs/integrations.md shows no edit of $debian_config"
+cp "$debian_config" "$work/debian-prometheus.yml"
+edit=${edit//\/etc\/tarn-info\/accepted-duplicates.rules.yml/$stage/usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml}
+edit=${edit// \/usr\/share\// $stage\/usr\/share\/}
+edit=${edit//$debian_config/$work/debian-prometheus.yml}
+eval "$edit"
+check_run "the documented edit of Debian's prometheus.yml loads the rules and the accepted duplicates" \
+  promtool check config "$work/debian-prometheus.yml"
+check "and the server finds the two files in it" \
+  "$installed_rules $stage/usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml" \
+  "$(promtool check config "$work/debian-prometheus.yml" 2>&1 | sed -n 's/^Checking \(.*[.]rules[.]yml\)$/\1/p' | paste -sd ' ')"
 # The test copy: only the for: lines and the group's interval differ, every
 # one shortened.
 sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: [25]m$/\1for: 10s/' \

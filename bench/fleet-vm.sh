@@ -72,8 +72,8 @@ for boards in "${sizes[@]}"; do
     -retentionPeriod=1y -search.disableCache >"$work/store.log" 2>&1 &
   store=$!
   until curl -fsS "http://127.0.0.1:$store_port/health" >/dev/null 2>&1; do sleep 0.2; done
-  # The import takes about 1 ms a board here; the data reaches that far ahead.
-  ahead=$((120 + boards / 1000))
+  # The import takes about 1 ms a board here; the data reaches further ahead.
+  ahead=$((120 + boards * 3 / 2000))
   now=$(date +%s)
   started=$SECONDS
   python3 bench/fleet-series.py "$boards" $((now + ahead - 4500)) $((now + ahead)) 60 prometheus 2>"$work/planted" |
