@@ -47,7 +47,11 @@ FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
 # The initramfs-tools hook is Debian's: a Yocto image gets its machine ID
 # from the fuses with init=/usr/lib/tarn-info/init on the kernel command
-# line (APPEND, or the boot loader's bootargs) instead.
+# line (APPEND, or the boot loader's bootargs) instead. Warning: that line
+# lives outside the root, in the boot loader's environment, which an A/B
+# update does not replace; while it names the wrapper, an image without
+# this package (or the one holding the wrapper) does not boot: the kernel
+# panics without its init. Change the boot line first, then drop the package.
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir} -DTARN_INITRAMFS_TOOLS=OFF"
 
 # The fleet tools' scripts (Ansible fact, Mender inventory and example
@@ -70,6 +74,7 @@ FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-inf
                             ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \
                             ${systemd_system_unitdir}/tarn-info-*.service \
                             ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
+                            ${systemd_system_unitdir}/tarn-info-.service.d \
                             ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules"
 SYSTEMD_PACKAGES = "${PN}-integrations"
 SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
