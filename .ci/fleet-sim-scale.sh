@@ -80,7 +80,9 @@ scale_check() {
   check "Alertmanager holds exactly the alerts the one Prometheus fires" "$expected" "$got"
   sleep 6
   check "and nothing else three evaluations later" "$expected" "$(scale_firing)"
+  scale_api 8880 api/v1/rules >"$work/vmalert-rules.json" 2>&1 || true
   check "no rule failed to evaluate on vmalert" "ok" \
-    "$(scale_api 8880 api/v1/rules | jq -r '[.data.groups[].rules[] | select(.lastError != "" and .lastError != null)] |
-      if length == 0 then "ok" else map("\(.name): \(.lastError)") | join("; ") end')"
+    "$(jq -r '[.data.groups[] | (.rules // [])[] | select(.lastError != "" and .lastError != null)] |
+      if length == 0 then "ok" else map("\(.name): \(.lastError)") | join("; ") end' "$work/vmalert-rules.json" 2>&1 ||
+      head -c 300 "$work/vmalert-rules.json")"
 }

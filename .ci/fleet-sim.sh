@@ -12,6 +12,8 @@
 # word read-locked, i.MX8MM boards (no usable serial or MAC), boards without a
 # fuse file; mid-run one board is swapped and one exporter stopped. The step
 # asserts through Prometheus' HTTP API the exact set of firing alerts.
+# The same boards also go through two vmagent shards into VictoriaMetrics,
+# with vmalert and Alertmanager (.ci/fleet-sim-scale.sh): the same alerts.
 #
 # Before that, promtool checks the rules and runs their unit tests, and
 # refuses rules files that do not load.
