@@ -47,17 +47,33 @@ br_setup() {
     ln -s ../include ../lib "$tc/sysroot/usr/$triplet/"
   done
   # Stand-ins for the host packages Buildroot would build from downloads.
-  for tool in pkgconf patchelf tar; do
+  for tool in pkgconf patchelf tar fakeroot; do
     mkdir -p "$work/stand-ins/host-$tool"
     ln -s "$root/packaging/buildroot/testing/host-tool-configure" "$work/stand-ins/host-$tool/configure"
   done
+  # BusyBox, whose source is a download: Debian's static armhf binary.
+  local busybox=$work/stand-ins/busybox
+  mkdir -p "$busybox"
+  ln -s "$root/packaging/buildroot/testing/busybox.mk-stand-in" "$busybox/Makefile"
+  cp "$(recipes_busybox_armhf)" "$busybox/busybox"
+  qemu-arm "$busybox/busybox" --list-full >"$busybox/applets"
 }
 
-# br_job ARCH git|override none|systemd|plain: one Buildroot configuration
-# in its own output folder, then `make tarn-info`.
+# The switches of the documented fragment, as defconfig lines (its comments
+# left out, but for the "is not set" lines).
+br_fragment() {
+  grep -E '^(BR2_|# BR2_.* is not set$)' packaging/buildroot/examples/tarn-info.fragment |
+    grep -v '^# BR2_PACKAGE_TARN_INFO_SITE='
+}
+
+# br_job ARCH git|override none|systemd|busybox|plain [off|on|on-but-hostname
+# [TARGET]]: one Buildroot configuration in its own output folder, the
+# package's switches off (the default), set as the documented fragment sets
+# them, or so but the host name; then `make TARGET` (default tarn-info).
 br_job() {
-  local arch=$1 source=$2 init=$3
+  local arch=$1 source=$2 init=$3 switches=${4:-off} target=${5:-tarn-info}
   local name=br-$arch-$source-$init
+  [[ $switches == off ]] || name=$name-$switches
   local out=$work/$name
   mkdir -p "$out"
   {
@@ -73,14 +89,21 @@ br_job() {
     printf 'BR2_TOOLCHAIN_EXTERNAL_CUSTOM_PREFIX="%s"\n' "$triplet"
     printf 'BR2_TOOLCHAIN_EXTERNAL_GCC_12=y\nBR2_TOOLCHAIN_EXTERNAL_HEADERS_6_1=y\n'
     printf 'BR2_TOOLCHAIN_EXTERNAL_CUSTOM_GLIBC=y\nBR2_TOOLCHAIN_EXTERNAL_CXX=y\nBR2_TOOLCHAIN_EXTERNAL_OPENMP=y\n# BR2_TOOLCHAIN_EXTERNAL_INET_RPC is not set\n'
-    printf '# BR2_PACKAGE_BUSYBOX is not set\n# BR2_TARGET_ROOTFS_TAR is not set\n'
+    [[ $init == busybox ]] || printf '# BR2_PACKAGE_BUSYBOX is not set\n'
+    [[ $target != tarn-info ]] || printf '# BR2_TARGET_ROOTFS_TAR is not set\n'
     printf 'BR2_BACKUP_SITE=""\nBR2_DL_DIR="%s"\n' "$out/dl"
     printf 'BR2_PACKAGE_OVERRIDE_FILE="%s"\n' "$out/local.mk"
     printf 'BR2_PACKAGE_TARN_INFO=y\n'
     case $init in
       none) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
       systemd) printf 'BR2_INIT_SYSTEMD=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
+      # BusyBox init, Buildroot's default, with BusyBox's sh.
+      busybox) printf 'BR2_INIT_BUSYBOX=y\nBR2_PACKAGE_BUSYBOX=y\nBR2_SYSTEM_BIN_SH_BUSYBOX=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
       plain) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_NONE=y\n' ;;
+    esac
+    case $switches in
+      on) br_fragment ;;
+      on-but-hostname) br_fragment | sed 's/^BR2_PACKAGE_TARN_INFO_HOSTNAME=y$/# BR2_PACKAGE_TARN_INFO_HOSTNAME is not set/' ;;
     esac
     case $source in
       git) printf 'BR2_PACKAGE_TARN_INFO_SITE="file://%s"\n' "$repo" ;;
@@ -92,6 +115,12 @@ br_job() {
     printf 'HOST_PKGCONF_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-pkgconf"
     printf 'HOST_PATCHELF_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-patchelf"
     printf 'HOST_TAR_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-tar"
+    printf 'HOST_FAKEROOT_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-fakeroot"
+    # Debian's fakeroot needs none of the libraries Buildroot builds for
+    # its own (host-acl, and through it the autotools, all downloads);
+    # override keeps fakeroot.mk's later assignment from taking effect.
+    printf 'override HOST_FAKEROOT_DEPENDENCIES =\n'
+    printf 'BUSYBOX_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/busybox"
     [[ $source != override ]] || printf 'TARN_INFO_OVERRIDE_SRCDIR = %s\n' "$src"
   } >"$out/local.mk"
   local make=(make -C "$br" O="$out")
@@ -115,7 +144,7 @@ br_job() {
     "${make[@]}" tarn-info-source 2>&1 | tee "$out/fetch.log"
     grep -F "$archive: OK (sha256: $sum)" "$out/fetch.log" >"$out/result"
   fi
-  "${make[@]}" tarn-info
+  "${make[@]}" "$target"
   sed -n 's/^tarn-info,\.\///p' "$out"/build/tarn-info-*/.files-list.txt | LC_ALL=C sort >"$out/files.txt"
 }
 

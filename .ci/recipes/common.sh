@@ -11,7 +11,7 @@
 
 # Buildroot's host tools, check-package's, and oe-core's host tools.
 recipes_host() {
-  sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+  sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user fakeroot \
     git make rsync bc cpio unzip wget file patch perl bzip2 xz-utils patchelf pkgconf \
     python3-magic flake8 \
     python3 gawk diffstat chrpath lz4 zstd rpcsvc-proto locales
@@ -154,4 +154,31 @@ check_job() {
   "$@" >"$work/$name/check.log" 2>&1 || status=$?
   sed 's/^/  /' "$work/$name/result" "$work/$name/check.log" 2>/dev/null || true
   check "$name: what it built is what the tree says (exit status of its checks)" 0 "$status"
+}
+
+# recipes_armhf_package PACKAGE: Debian's armhf PACKAGE, downloaded once and
+# unpacked (not installed) into the cache; prints the folder. Adds armhf as a
+# foreign architecture of dpkg where it is not one yet, as the board step
+# does, and says so.
+recipes_armhf_package() {
+  local folder=$cache/debs/$1
+  if [[ ! -e $folder.stamp ]]; then
+    if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+      printf 'recipes: adding armhf as a foreign architecture of this machine'"'"'s dpkg, to download %s (undo with dpkg --remove-architecture armhf)\n' "$1" >&2
+      dpkg --add-architecture armhf
+    fi
+    apt-cache show "$1:armhf" >/dev/null 2>&1 || apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+    rm -rf "$folder" "$cache/debs/$1"_*.deb
+    mkdir -p "$cache/debs"
+    # apt's own user cannot write into a checkout below root's home.
+    (cd "$cache/debs" && apt-get -o APT::Sandbox::User=root download -q "$1:armhf" >&2)
+    dpkg-deb -x "$cache/debs/$1"_*.deb "$folder"
+    touch "$folder.stamp"
+  fi
+  printf '%s\n' "$folder"
+}
+
+# recipes_busybox_armhf: Debian's static armhf busybox; prints its path.
+recipes_busybox_armhf() {
+  printf '%s/bin/busybox\n' "$(recipes_armhf_package busybox-static)"
 }
