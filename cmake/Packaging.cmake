@@ -225,6 +225,10 @@ if(BUILD_TESTING)
     COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
   add_test(NAME debian_changelog_generator
     COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
+  # Installs this build's components into temporary folders.
+  add_test(NAME install_components
+    COMMAND sh "${_tarn_scripts}/components_test.sh" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
+  set_tests_properties(install_components PROPERTIES LABELS unit)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -34,10 +34,36 @@
 #     without soc0 (the SoC driver not loaded yet) fits none;
 #   - TARN_OMIT_FIELDS in the settings file names its field.
 
-# The chip table, the one list of which fields fit which chip (the docs and
-# README are checked against it): the kernel's soc_id texts.
+# The rule's chip lists and forms come from the one field table,
+# nvmem/fields.txt, as the C++ rule of the boot path does.
+# ---- Generated from nvmem/fields.txt by nvmem/tools/gen_field_table.py; do not edit
+# The chip table: the kernel's soc_id texts of the chips on which every
+# field, or only cpu_id, is the board's own; and those whose unique ID is
+# the kernel's soc0/serial_number (chip_uid) instead.
 _tarn_chips_all_fields='i.MX6Q i.MX6DL i.MX6QP i.MX6SX i.MX6SL i.MX6SLL i.MX6UL i.MX6ULL i.MX6ULZ'
 _tarn_chips_cpu_id_only='i.MX7D i.MX8MQ i.MX8MM i.MX8MN'
+_tarn_chips_chip_uid='i.MX8MP'
+# _tarn_form_why FIELD:VALUE: sets tarn_why when VALUE, in the form
+# tarn-info prints FIELD, is read-locked or blank; else empties it.
+_tarn_form_why() {
+  tarn_why=
+  case $1 in
+    cpu_id:badabada???????? | cpu_id:????????badabada | reg_id:badabada???????? | \
+      reg_id:????????badabada | hw_variant:47834 | serial_num:3134896858 | \
+      mac_addr:ba:da:ba:da:??:?? | mac_addr:??:??:??:??:ba:da)
+      tarn_why="is read-locked (its fuse word reads 0xBADABADA)"
+      ;;
+    cpu_id:0000000000000000 | reg_id:0000000000000000 | hw_variant:0000 | serial_num:0000000000 | \
+      mac_addr:00:00:00:00:00:00)
+      tarn_why="is blank (never burnt: every byte 0x00)"
+      ;;
+    cpu_id:ffffffffffffffff | reg_id:ffffffffffffffff | hw_variant:65535 | serial_num:4294967295 | \
+      mac_addr:ff:ff:ff:ff:ff:ff)
+      tarn_why="is blank (every byte 0xFF)"
+      ;;
+  esac
+}
+# ---- End of the generated part
 
 _tarn_fields='cpu_id reg_id hw_variant serial_num mac_addr'
 _tarn_newline='
@@ -177,18 +203,7 @@ tarn_own() {
       fi
       ;;
   esac
-  case $1:$2 in
-    *:badabada* | *:????????badabada | serial_num:3134896858 | hw_variant:47834 | \
-      mac_addr:ba:da:ba:da:* | mac_addr:*:ba:da)
-      tarn_why="is read-locked (its fuse word reads 0xBADABADA)"
-      ;;
-    *:0000000000000000 | serial_num:0000000000 | hw_variant:0000 | mac_addr:00:00:00:00:00:00)
-      tarn_why="is blank (never burnt: every byte 0x00)"
-      ;;
-    *:ffffffffffffffff | serial_num:4294967295 | hw_variant:65535 | mac_addr:ff:ff:ff:ff:ff:ff)
-      tarn_why="is blank (every byte 0xFF)"
-      ;;
-  esac
+  _tarn_form_why "$1:$2"
   [ -z "$tarn_why" ]
 }
 

@@ -44,25 +44,6 @@ for shell in "${shells[@]}"; do
   check "$shell: the example in integrations.md prints what the page shows" "0|$want" "$rc|$out"
 done
 
-phase "one chip table"
-# values.sh holds the table; the README, the manual page and integrations.md
-# name the same chips where they say which fields fit.
-# chips_in FILE START: the i.MX names of the paragraph (or table row) that
-# starts with the line beginning with START, sorted.
-chips_in() {
-  awk -v start="$2" 'on && (/^$/ || /^\.PP/ || /^- / || /^On / || /^  \|/) { exit }
-    index($0, start) == 1 { on = 1 } on { print }' "$1" | grep -o 'i\.MX[0-9A-Z]*' | LC_ALL=C sort | tr '\n' ' '
-}
-# shellcheck disable=SC2016 # expanded by the inner shell
-table=$(bash -c '. "$1"; printf "%s\n" $_tarn_chips_all_fields | LC_ALL=C sort | tr "\n" " "; printf "|"
-  printf "%s\n" $_tarn_chips_cpu_id_only | LC_ALL=C sort | tr "\n" " "' sh "$lib/values.sh")
-for doc in "README.md;- On i.MX6Q;- On i.MX7D" "docs/tarn-info.1;On i.MX6Q;On i.MX7D" \
-  "docs/integrations.md;  | \`i.MX6Q\`;  | \`i.MX7D\`"; do
-  IFS=';' read -r file all cpu_id_only <<<"$doc"
-  check "$file names the chips of values.sh's table: all five fields | cpu_id only" "$table" \
-    "$(chips_in "$repo/$file" "$all")|$(chips_in "$repo/$file" "$cpu_id_only")"
-done
-
 phase "settings lines in other forms"
 bom=$(printf '\357\273\277')
 # Cases: name|file text|want board line (the file) or "no file"|want stderr

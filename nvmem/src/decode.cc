@@ -3,18 +3,15 @@
 #include "nvmem/decode.h"
 
 #include "base/decimal.h"
+#include "nvmem/field_rule.h"
 
 namespace tarn {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Fuse offsets of the identity fields.
-constexpr std::size_t kCpuIdOffset = 0x04;
-constexpr std::size_t kMacAddrOffset = 0x88;
-constexpr std::size_t kRegIdOffset = 0x98;
-constexpr std::size_t kSerialNumOffset = 0xA0;
-constexpr std::size_t kHwVariantOffset = 0xA6;
+// The fields' places come from the one field table (nvmem/fields.txt).
+std::size_t offset_of(Field field) { return field_place(field).offset; }
 
 std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
   std::uint32_t value = 0;
@@ -60,7 +57,7 @@ Result<std::string, NvmemError> word_run_text(const FuseImage& image, std::size_
 Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
   std::uint8_t sequence[8];
   for (std::size_t group = 0; group < 2; ++group) {
-    auto word = word_from_group(bytes_at(image, kMacAddrOffset + group * 4, 4));
+    auto word = word_from_group(bytes_at(image, offset_of(Field::mac_addr) + group * 4, 4));
     if (!word) return fail(NvmemError::decode_bytes(word.error()));
     for (std::size_t i = 0; i < 4; ++i) {
       sequence[group * 4 + i] = static_cast<std::uint8_t>(word.value() >> (24 - 8 * i));
@@ -81,17 +78,23 @@ Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
 Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field) {
   switch (field) {
     case Field::cpu_id:
-      return word_run_text(image, kCpuIdOffset);
+      return word_run_text(image, offset_of(Field::cpu_id));
     case Field::reg_id:
-      return word_run_text(image, kRegIdOffset);
+      return word_run_text(image, offset_of(Field::reg_id));
     case Field::hw_variant: {
       std::string text;
-      append_unsigned(text, little_endian(bytes_at(image, kHwVariantOffset, 2)), 4);
+      append_unsigned(text,
+                      little_endian(bytes_at(image, offset_of(Field::hw_variant),
+                                             field_place(Field::hw_variant).bytes)),
+                      4);
       return text;
     }
     case Field::serial_num: {
       std::string text;
-      append_unsigned(text, little_endian(bytes_at(image, kSerialNumOffset, 4)), 10);
+      append_unsigned(text,
+                      little_endian(bytes_at(image, offset_of(Field::serial_num),
+                                             field_place(Field::serial_num).bytes)),
+                      10);
       return text;
     }
     case Field::mac_addr:
