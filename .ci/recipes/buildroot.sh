@@ -67,11 +67,12 @@ br_fragment() {
 }
 
 # br_job ARCH git|override none|systemd|busybox|plain [off|on|on-but-hostname
-# [TARGET]]: one Buildroot configuration in its own output folder, the
-# package's switches off (the default), set as the documented fragment sets
-# them, or so but the host name; then `make TARGET` (default tarn-info).
+# [TARGET [EXTRA]]]: one Buildroot configuration in its own output folder,
+# the package's switches off (the default), set as the documented fragment
+# sets them, or so but the host name; the lines of the file EXTRA last; then
+# `make TARGET` (default tarn-info).
 br_job() {
-  local arch=$1 source=$2 init=$3 switches=${4:-off} target=${5:-tarn-info}
+  local arch=$1 source=$2 init=$3 switches=${4:-off} target=${5:-tarn-info} extra=${6:-/dev/null}
   local name=br-$arch-$source-$init
   [[ $switches == off ]] || name=$name-$switches
   local out=$work/$name
@@ -105,12 +106,14 @@ br_job() {
       on) br_fragment ;;
       on-but-hostname) br_fragment | sed 's/^BR2_PACKAGE_TARN_INFO_HOSTNAME=y$/# BR2_PACKAGE_TARN_INFO_HOSTNAME is not set/' ;;
     esac
+    cat "$extra"
     case $source in
       git) printf 'BR2_PACKAGE_TARN_INFO_SITE="file://%s"\n' "$repo" ;;
       # The site is still needed, and never fetched from.
       override) printf 'BR2_PACKAGE_TARN_INFO_SITE="file://%s"\n' "$out/no-such-repository" ;;
     esac
-  } >"$out/tarn.defconfig"
+  } | tac | awk 'match($0, /BR2_[A-Z0-9_]+/) { if (seen[substr($0, RSTART, RLENGTH)]++) next } { print }' |
+    tac >"$out/tarn.defconfig" # a symbol set twice: the last line counts, as in Kconfig
   {
     printf 'HOST_PKGCONF_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-pkgconf"
     printf 'HOST_PATCHELF_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-patchelf"

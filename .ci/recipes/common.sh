@@ -62,6 +62,11 @@ recipes_sources() {
     [[ -e $f ]] && printf '%s\0' "$f"
   done | tar --null -cf - -T - | tar -xf - -C "$src"
   version=$(sh packaging/project_version.sh "$root")
+  # The snapshot is tagged as the release of the project version, which
+  # lists nothing under Unreleased: the changes since go, as a release moves
+  # them out of there (the build refuses a version that is both released and
+  # still to come).
+  awk '/^## \[Unreleased\]/ { print; skip = 1; next } /^## / { skip = 0 } !skip' CHANGELOG.md >"$src/CHANGELOG.md"
   repo=$work/tarn-info.git
   (
     cd "$src"

@@ -66,15 +66,24 @@ define TARN_INFO_INSTALL_INIT_SYSTEMD
 endef
 endif
 
-# The server side (the Prometheus alert rules, the Ansible inventory
-# playbook, in /usr/share/tarn-info) only where the image is a fleet's
-# server.
-ifeq ($(BR2_PACKAGE_TARN_INFO_FLEET),)
-define TARN_INFO_REMOVE_FLEET
-	rm -rf $(TARGET_DIR)/usr/share/tarn-info/prometheus \
-		$(TARGET_DIR)/usr/share/tarn-info/ansible
+# BusyBox init and SysV init make no /etc/machine-id: the init= wrapper
+# binds the ID it derives over an empty one, and leaves it empty when it
+# derives none.
+ifeq ($(BR2_PACKAGE_TARN_INFO_INTEGRATIONS),y)
+define TARN_INFO_INSTALL_INIT_SYSV
+	test -e $(TARGET_DIR)/etc/machine-id || touch $(TARGET_DIR)/etc/machine-id
 endef
-TARN_INFO_POST_INSTALL_TARGET_HOOKS += TARN_INFO_REMOVE_FLEET
+endif
+
+# The board's files; the fleet's server files (the Prometheus alert
+# rules, the Ansible inventory playbook, in /usr/share/tarn-info) only on
+# an image for a fleet's server: the install components board and fleet.
+TARN_INFO_INSTALL_TARGET_OPTS = --component board
+ifeq ($(BR2_PACKAGE_TARN_INFO_FLEET),y)
+define TARN_INFO_INSTALL_FLEET
+	$(TARGET_MAKE_ENV) DESTDIR=$(TARGET_DIR) $(BR2_CMAKE) --install $(TARN_INFO_BUILDDIR) --component fleet
+endef
+TARN_INFO_POST_INSTALL_TARGET_HOOKS += TARN_INFO_INSTALL_FLEET
 endif
 
 ifeq ($(BR2_PACKAGE_TARN_INFO):$(TARN_INFO_SITE),y:)

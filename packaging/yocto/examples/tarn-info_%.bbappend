@@ -23,6 +23,9 @@ TARN_OMIT_FIELDS = "mac_addr"
 # The node exporter's --collector.textfile.directory on this image.
 TARN_TEXTFILE_DIR = "/var/lib/node_exporter/textfile_collector"
 
-# The site key, written at the factory to the data partition, never in the
-# image: /etc/tarn-info/machine-id.key links to it.
+# The site key never goes into the image (docs/integrations.md, "The site
+# key"): where a data partition holds it and is mounted before the machine
+# ID is derived, /etc/tarn-info/machine-id.key links to it. Booted with
+# init= and no initramfs, leave this empty: the factory writes the key to
+# the board's root partition as /etc/tarn-info/machine-id.key, mode 0600.
 TARN_SITE_KEY = "/data/tarn-info/machine-id.key"
