@@ -69,7 +69,8 @@ br_fragment() {
 # br_job ARCH git|override none|systemd|busybox|plain [off|on|on-but-hostname
 # [TARGET [EXTRA]]]: one Buildroot configuration in its own output folder,
 # the package's switches off (the default), set as the documented fragment
-# sets them, or so but the host name; the lines of the file EXTRA last; then
+# sets them, or so but the host name and with the switches the fragment
+# leaves off on; the lines of the file EXTRA last; then
 # `make TARGET` (default tarn-info).
 br_job() {
   local arch=$1 source=$2 init=$3 switches=${4:-off} target=${5:-tarn-info} extra=${6:-/dev/null}
@@ -96,7 +97,7 @@ br_job() {
     printf 'BR2_PACKAGE_OVERRIDE_FILE="%s"\n' "$out/local.mk"
     printf 'BR2_PACKAGE_TARN_INFO=y\n'
     case $init in
-      none) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
+      none) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\nBR2_PACKAGE_TARN_INFO_FLEET=y\n' ;;
       systemd) printf 'BR2_INIT_SYSTEMD=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
       # BusyBox init, Buildroot's default, with BusyBox's sh.
       busybox) printf 'BR2_INIT_BUSYBOX=y\nBR2_PACKAGE_BUSYBOX=y\nBR2_SYSTEM_BIN_SH_BUSYBOX=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
@@ -104,7 +105,12 @@ br_job() {
     esac
     case $switches in
       on) br_fragment ;;
-      on-but-hostname) br_fragment | sed 's/^BR2_PACKAGE_TARN_INFO_HOSTNAME=y$/# BR2_PACKAGE_TARN_INFO_HOSTNAME is not set/' ;;
+      # The other switches on too: a site key path, the initramfs-tools hook.
+      on-but-hostname)
+        br_fragment | sed 's/^BR2_PACKAGE_TARN_INFO_HOSTNAME=y$/# BR2_PACKAGE_TARN_INFO_HOSTNAME is not set/
+          s|^BR2_PACKAGE_TARN_INFO_SITE_KEY=.*|BR2_PACKAGE_TARN_INFO_SITE_KEY="/data/tarn-info/machine-id.key"|
+          s/^BR2_PACKAGE_TARN_INFO_MACHINE_ID_INIT=y$/BR2_PACKAGE_TARN_INFO_MACHINE_ID_INITRAMFS_TOOLS=y/'
+        ;;
     esac
     cat "$extra"
     case $source in
@@ -169,7 +175,15 @@ br_check() {
   fi
   printf '%s -L target target/usr/bin/tarn-info --json on the sample: %s\n' "$qemu" "$(printf '%s' "$got" | tr -d '\n ')"
   file -b "$out/target/usr/bin/tarn-info" | cut -d, -f1-2,4
-  if ! diff -u "$work/installs-$installs.txt" "$out/files.txt"; then
+  # What the package adds to the tree's install: systemd's preset of the
+  # units switched on, BusyBox's empty /etc/machine-id.
+  cp "$work/installs-$installs.txt" "$out/expected.txt"
+  case $name in
+    *-systemd-*) printf 'usr/lib/systemd/system-preset/50-tarn-info.preset\n' >>"$out/expected.txt" ;;
+    *-busybox-*) printf 'etc/machine-id\n' >>"$out/expected.txt" ;;
+  esac
+  LC_ALL=C sort -o "$out/expected.txt" "$out/expected.txt"
+  if ! diff -u "$out/expected.txt" "$out/files.txt"; then
     printf 'the package installed other files than the tree installs with %s\n' "$installs"
     return 1
   fi
@@ -181,6 +195,27 @@ br_check() {
     printf 'Buildroot does not ask for cmake %s\n' "$minimum"
     return 1
   }
+  # The preset enables what the switches turn on and disables the rest.
+  if [[ $name == *-systemd-on-but-hostname ]]; then
+    local preset
+    preset=$(tr '\n' ' ' <"$out/target/usr/lib/systemd/system-preset/50-tarn-info.preset")
+    [[ $preset == "disable tarn-info-hostname.service enable tarn-info-hwrevision.service enable tarn-info-textfile.service " ]] || {
+      printf 'the preset is "%s"\n' "$preset"
+      return 1
+    }
+    printf 'preset: %s\n' "$preset"
+  fi
+  # The settings the switches set, in the settings file.
+  if [[ $name == *-on* ]]; then
+    local want
+    want=$(br_fragment | sed -n 's/^BR2_PACKAGE_TARN_INFO_\(BOARD_NAME\|OMIT_FIELDS\)="\(.*\)"$/TARN_\1=\2/p' |
+      sed 's/^\(TARN_OMIT_FIELDS=\)\(.*\)/\1"\2"/')
+    if [[ $(tail -n 2 "$out/target/etc/default/tarn-info") != "$want" ]]; then
+      printf 'the settings file does not end with the fragment'"'"'s\n%s\n' "$want"
+      return 1
+    fi
+    printf 'settings: %s\n' "$(tr '\n' ' ' <<<"$want")"
+  fi
   if [[ $name == *-override-* && -e $out/dl/tarn-info ]]; then
     printf 'with TARN_INFO_OVERRIDE_SRCDIR, Buildroot still fetched %s\n' "$(ls "$out/dl/tarn-info")"
     return 1
@@ -190,9 +225,14 @@ br_check() {
 # Buildroot's check-package on the package. It exits 0 on warnings too;
 # the summary line counts them.
 br_check_package() {
+  # The init scripts the package installs, too, as those of an external
+  # tree (-b): check-package takes any S??name for one.
   # shellcheck disable=SC2016 # the inner sh expands them
-  check_run "Buildroot's check-package runs" sh -c 'cd "$1" && ./utils/check-package package/tarn-info/* >"$2" 2>&1' \
-    sh "$br" "$work/check-package.log"
+  check_run "Buildroot's check-package runs" sh -c 'cd "$1" && ./utils/check-package package/tarn-info/* >"$2" 2>&1 &&
+    ./utils/check-package -b "$3"/integrations/sysv/S* >>"$2" 2>&1' \
+    sh "$br" "$work/check-package.log" "$root"
   cat "$work/check-package.log"
-  check_run "Buildroot's check-package: 0 warnings generated" grep -qx '0 warnings generated' "$work/check-package.log"
+  # shellcheck disable=SC2016 # the inner sh expands it
+  check_run "Buildroot's check-package: 0 warnings generated, on the package and on its init scripts" \
+    sh -c '[ "$(grep -cx "0 warnings generated" "$1")" = 2 ]' sh "$work/check-package.log"
 }

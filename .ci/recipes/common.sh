@@ -84,24 +84,55 @@ recipes_sources() {
 }
 
 # The tree's own installation, the reference for the file lists: installed
-# three times from one native build: with every part (what a system with
-# systemd gets), without the units, without the integrations.
+# from one native build with every part (what a system with systemd gets),
+# without the units, without the integrations, and with the switches the
+# documented Buildroot fragment and Yocto bbappend set (init scripts for
+# BusyBox, or units); each also as the board component alone
+# (installs-VARIANT-board.txt), which Buildroot installs without its fleet
+# option.
 native_install() {
   local build=$work/native
   cmake -S "$src" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   cmake --build "$build"
-  local variant options
-  for variant in full no-units plain; do
+  local variant options settings component name
+  local fragment=packaging/buildroot/examples/tarn-info.fragment bbappend=packaging/yocto/examples/tarn-info_%.bbappend
+  for variant in full no-units plain busybox-on systemd-on; do
     # The recipes leave Debian's initramfs-tools hook out: their images boot
-    # with the init= wrapper instead.
+    # with the init= wrapper instead, unless switched on.
+    settings=(-DTARN_BOARD_NAME= -DTARN_OMIT_FIELDS= -DTARN_TEXTFILE_DIR=LOCALSTATE/lib/prometheus/node-exporter
+      -DTARN_SITE_KEY= -DTARN_INIT_SCRIPTS=)
     case $variant in
       full) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON -DTARN_INITRAMFS_TOOLS=OFF) ;;
       no-units) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF -DTARN_INITRAMFS_TOOLS=OFF) ;;
       plain) options=(-DTARN_INTEGRATIONS=OFF) ;;
+      busybox-on)
+        options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF -DTARN_INITRAMFS_TOOLS=OFF
+          "-DTARN_INIT_SCRIPTS=hostname;textfile;hwrevision")
+        settings=()
+        for name in BOARD_NAME OMIT_FIELDS TEXTFILE_DIR SITE_KEY; do
+          settings+=("-DTARN_$name=$(sed -n "s/^BR2_PACKAGE_TARN_INFO_$name=\"\(.*\)\"$/\1/p" "$fragment")")
+        done
+        ;;
+      systemd-on)
+        options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON -DTARN_INITRAMFS_TOOLS=ON -DTARN_INIT_SCRIPTS=)
+        settings=()
+        for name in BOARD_NAME OMIT_FIELDS TEXTFILE_DIR SITE_KEY; do
+          settings+=("-DTARN_$name=$(sed -n "s/^TARN_$name = \"\(.*\)\"$/\1/p" "$bbappend")")
+        done
+        ;;
     esac
-    cmake "${options[@]}" "$build" >/dev/null
-    DESTDIR=$build/$variant cmake --install "$build" >/dev/null
-    (cd "$build/$variant" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installs-$variant.txt"
+    cmake "${options[@]}" "${settings[@]}" "$build" >/dev/null
+    for component in all board; do
+      rm -rf "${build:?}/$variant-$component"
+      if [[ $component == all ]]; then
+        DESTDIR=$build/$variant-$component cmake --install "$build" >/dev/null
+      else
+        DESTDIR=$build/$variant-$component cmake --install "$build" --component board >/dev/null
+      fi
+    done
+    (cd "$build/$variant-all" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installs-$variant.txt"
+    (cd "$build/$variant-board" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) \
+      >"$work/installs-$variant-board.txt"
   done
 }
 
