@@ -6,8 +6,8 @@
 # release binary and board/init, once per machine, and compares every run of
 # board/cases with the same binary under qemu-arm on a copy of the fuses.
 # Nothing of the kernel or busybox is installed on the host: their packages
-# are downloaded and unpacked under build/board/cache. Also checks the
-# machine ID's derivation against Python's (integrations/machine-id).
+# are downloaded and unpacked under build/board/cache. (The machine ID's
+# derivation is checked in ctest: derive_cli.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
@@ -21,11 +21,6 @@ phase "tools"
 sh scripts/install-deps.sh build qemu-system-arm qemu-user cpio device-tree-compiler \
     gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf xxd gzip xz-utils util-linux busybox dash python3
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-
-# The machine ID's derivation, which the booted board then checks on a boot.
-phase "machine ID derivation"
-check_run "derive-machine-id gives what Python's hmac gives, under sh, dash, bash and BusyBox sh" \
-    sh integrations/machine-id/derive_test.sh "$tree"
 
 phase "kernel and busybox for armhf"
 cache=build/board/cache

@@ -117,4 +117,5 @@ lint "shellcheck -x" "${shell[@]}" -- shellcheck -x -f gcc
 lint flake8 "${python[@]}" -- flake8
 lint "clang-format" "${cxx[@]}" -- clang-format --dry-run -Werror
 for path in "${zsh[@]}"; do echo "not checked (zsh, which shellcheck cannot read): $path"; done
+check_shown "commit subjects of at most 72 characters: commit-subjects.sh" sh .ci/commit-subjects.sh
 finish

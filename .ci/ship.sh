@@ -2,14 +2,15 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
 # What ships: every test on arm64 and armhf under qemu-user, the static
-# release binaries and Debian packages for amd64, arm64 and armhf, checks of
-# the packages (lintian among them), builds as Yocto and Buildroot make them,
-# and a reproducibility check of the native release.
+# release binaries, the Debian source package and binary packages for amd64,
+# arm64 and armhf (packaging/build-debs.sh), checks of the packages (lintian
+# among them), builds as Yocto and Buildroot make them, and a
+# reproducibility check of the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # git: the packaging checks copy the tree as git lists it.
-sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian make git
+sh scripts/install-deps.sh test g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user file gzip binutils dpkg-dev lintian make git mmdebstrap
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # shellcheck source=testing/kit.sh
@@ -27,7 +28,7 @@ for target in arm64 armhf; do
 done
 # The native suite, when the README's test command has built it (CI's first step).
 if [[ -d build/dev ]]; then
-    counts[native]=$(ctest --preset dev -N | sed -n 's/^Total Tests: //p')
+    counts[native]=$(ctest --preset dev -N -L '^unit$' | sed -n 's/^Total Tests: //p')
     echo "native: ${counts[native]} tests"
 else
     counts[native]=${counts[arm64]}
@@ -35,34 +36,40 @@ fi
 check "arm64 runs as many tests as the native build" "${counts[native]}" "${counts[arm64]}"
 check "armhf runs as many tests as the native build" "${counts[native]}" "${counts[armhf]}"
 
-packages=()
 for preset in release release-arm64 release-armhf; do
-    phase "$preset: static binary and package"
+    phase "$preset: static binary"
     dir=build/$preset
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    rm -rf "$dir/stage" "$dir"/tarn-info_*.deb
+    rm -rf "$dir/stage"
     DESTDIR=$PWD/$dir/stage cmake --install "$dir" --strip --prefix /usr >/dev/null
     file "$dir/stage/usr/bin/tarn-info"
     echo "$preset: $(stat -c %s "$dir/stage/usr/bin/tarn-info") bytes stripped"
-    # dpkg-buildpackage's umask: CPack takes the package's member modes from it.
-    (cd "$dir" && umask 022 && cpack >/dev/null)
-    packages+=("$dir"/tarn-info_*.deb)
-    # The licence notices that go with the binary alone, beside it in the stage.
-    sh packaging/static_notices_test.sh "$dir/stage" "$dir"/tarn-info_*.deb
 done
+# The tests of what was just built (label long), from the tests' build.
+[[ -d build/dev ]] || cmake --preset dev >/dev/null
+# The licence notices that go with the binary alone, beside it in the stage.
+check_shown "the licence notices beside the binary: static_notices_test.sh" \
+    ctest --preset dev -R '^package_static_notices$'
 
-phase "packages"
+phase "Debian packages: dpkg-buildpackage in a clean Debian 12 root, amd64, arm64, armhf"
+# One root for the run's package builds (this step's, the release's, the
+# booted board's).
+export TARN_DEBIAN_ROOT=${TARN_DEBIAN_ROOT:-$PWD/build/debian-root.tar}
+rm -rf build/debs
+check_shown "build-debs.sh: source package, binaries, Built-Using as the archive has it" \
+    sh packaging/build-debs.sh build/debs
+packages=(build/debs/*.deb)
 for package in "${packages[@]}"; do
     echo "$package:"
     dpkg-deb -c "$package"
 done
-check_shown "the packages: deb_test.sh" bash packaging/deb_test.sh "${packages[@]}"
+check_shown "the packages: deb_test.sh" ctest --preset dev -R '^package_deb$'
 
 phase "builds as Yocto's cmake.bbclass and Buildroot's pkg-cmake run them"
-check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" sh packaging/distro_build_test.sh
+check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" ctest --preset dev -R '^package_distro_build$'
 
 phase "reproducibility"
-check_shown "two builds are byte-identical: reproducible_check.sh" bash packaging/reproducible_check.sh
+check_shown "two builds are byte-identical: reproducible_check.sh" ctest --preset dev -R '^package_reproducible$'
 phase "done"
 finish

@@ -16,6 +16,7 @@ mkdir -p "$dir"
 # shellcheck source=testing/fuse_banks.sh
 . "$tree/testing/fuse_banks.sh"
 fuse_banks_at "$tree"
-for bank in counting typical typical-locked unburnt sample digi-cc6 toradex-colibri-imx6ull digi-cc8mmini; do
+for bank in counting typical typical-locked unburnt sample digi-cc6 toradex-colibri-imx6ull digi-cc8mmini \
+  imx8mp imx8mp-locked; do
   fuse_bank_make "$bank" "$dir/$bank.bin"
 done

@@ -1,14 +1,13 @@
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts beside the binary, and the Debian package CPack
-# makes of it (`cpack` in the build folder, after the build).
+# What `cmake --install` puts beside the binary, and what the Debian
+# packages (debian/, built with dpkg-buildpackage) take from the build.
 #
 # A plain installation (distributions' build systems, `cmake --install`) gets
 # the binary, the manual page, the bash, zsh and fish completions and the
-# sample fuse image. The files only a
-# Debian package wants (copyright, changelog, README, lintian overrides) are
-# in the install component "debian", left out of a plain installation and
-# added by CPack.
+# sample fuse image, in the install component `board`. The package's README
+# is made here too; debian/rules installs it, and debhelper makes the
+# package's copyright file, changelog, conffiles and maintainer scripts.
 
 set(_tarn_packaging_dir "${PROJECT_BINARY_DIR}/packaging")
 set(_tarn_scripts "${PROJECT_SOURCE_DIR}/packaging")
@@ -41,52 +40,26 @@ add_custom_command(
   VERBATIM)
 set(_tarn_doc_outputs "${_tarn_man_page}")
 
-# The Debian changelog, made from CHANGELOG.md.
-set(_tarn_changelog "${_tarn_packaging_dir}/changelog")
-add_custom_command(
-  OUTPUT "${_tarn_changelog}"
-  COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-    "-DOUTPUT=${_tarn_changelog}" "-DPACKAGE=tarn-info" "-DVERSION=${TARN_VERSION}"
-    "-DMAINTAINER=${TARN_PACKAGE_MAINTAINER}" "-DEPOCH=${TARN_SOURCE_DATE_EPOCH}"
-    -P "${_tarn_scripts}/debian_changelog.cmake"
-  DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${_tarn_scripts}/debian_changelog.cmake"
-  COMMENT "Writing the Debian changelog"
-  VERBATIM)
-
 # Compressed the way man-db and Debian policy expect them. gzip -n leaves the
 # name and time stamp out of the header, so the bytes depend on the text only.
 # Only the compressed files need gzip, so a build that installs no manual page
 # (Buildroot drops them anyway) configures without it.
 if(TARN_INSTALL_MAN_PAGE)
   find_program(TARN_GZIP gzip REQUIRED)
-  foreach(_tarn_plain IN ITEMS "${_tarn_man_page}" "${_tarn_changelog}")
-    add_custom_command(
-      OUTPUT "${_tarn_plain}.gz"
-      COMMAND "${TARN_GZIP}" -9 -n -k -f "${_tarn_plain}"
-      DEPENDS "${_tarn_plain}"
-      VERBATIM)
-    list(APPEND _tarn_doc_outputs "${_tarn_plain}.gz")
-  endforeach()
+  add_custom_command(
+    OUTPUT "${_tarn_man_page}.gz"
+    COMMAND "${TARN_GZIP}" -9 -n -k -f "${_tarn_man_page}"
+    DEPENDS "${_tarn_man_page}"
+    VERBATIM)
+  list(APPEND _tarn_doc_outputs "${_tarn_man_page}.gz")
   install(FILES "${_tarn_man_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-  install(FILES "${_tarn_changelog}.gz"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
 else()
-  message(STATUS "No manual page: packages made with cpack lack it and the changelog")
+  message(STATUS "No manual page")
 endif()
 
 # The copyright file, in Debian's machine-readable format, with the licence
-# texts of LICENSES/.
-set(_tarn_copyright "${_tarn_packaging_dir}/copyright")
-add_custom_command(
-  OUTPUT "${_tarn_copyright}"
-  COMMAND "${CMAKE_COMMAND}" "-DTEMPLATE=${_tarn_scripts}/debian/copyright.in"
-    "-DLICENSES=${PROJECT_SOURCE_DIR}/LICENSES" "-DOUTPUT=${_tarn_copyright}"
-    -P "${_tarn_scripts}/debian_copyright.cmake"
-  DEPENDS "${_tarn_scripts}/debian/copyright.in" "${_tarn_scripts}/debian_copyright.cmake"
-    "${PROJECT_SOURCE_DIR}/LICENSES/MIT.txt" "${PROJECT_SOURCE_DIR}/LICENSES/Unicode-DFS-2015.txt"
-  COMMENT "Writing the Debian copyright file"
-  VERBATIM)
-list(APPEND _tarn_doc_outputs "${_tarn_copyright}")
+# texts of LICENSES/: the package's, and the static build's notices name it.
+set(_tarn_copyright "${PROJECT_SOURCE_DIR}/debian/copyright")
 
 # The package's README: README.md's introduction and Use section around a
 # part about the package itself; the rest of README.md is about the tree.
@@ -102,9 +75,6 @@ add_custom_command(
   VERBATIM)
 list(APPEND _tarn_doc_outputs "${_tarn_readme}")
 add_custom_target(tarn_docs ALL DEPENDS ${_tarn_doc_outputs})
-
-install(FILES "${_tarn_copyright}" "${_tarn_readme}"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tarn-info" COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The sample root file system, which the README's and the integrations'
 # examples read (ROOTFS_BASE=examples/rootfs in the documentation folder).
@@ -200,8 +170,9 @@ if(TARN_STATIC)
   # The notices of the libraries inside the binary, for wherever the binary
   # goes without its package (a plain `cmake --install` into a stage, then
   # copied onto a board): installed beside it, in DATADIR/licenses/tarn-info.
-  # The Debian package leaves them out (component static-notices): there the
-  # copyright files of libc6 and libstdc++6 hold them.
+  # The Debian package holds them too: unpacked with dpkg-deb -x into a root
+  # that is not Debian's, the binary has no libc6 whose copyright file the
+  # package's own could defer to.
   set(_tarn_notices "${_tarn_packaging_dir}/notices")
   add_custom_command(
     OUTPUT "${_tarn_notices}/NOTICE"
@@ -214,122 +185,16 @@ if(TARN_STATIC)
   add_custom_target(tarn_built_using ALL DEPENDS "${_tarn_built_using}" "${_tarn_notices}/NOTICE")
   install(DIRECTORY "${_tarn_notices}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/licenses/tarn-info"
     COMPONENT static-notices)
-  install(FILES "${_tarn_scripts}/debian/lintian-overrides"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tarn-info
-    COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 # File checks only: they run on the build machine in cross builds as well.
 if(BUILD_TESTING)
-  add_test(NAME recipes_agree_with_tree
+  tarn_add_script_test(NAME recipes_agree_with_tree LABELS unit
     COMMAND sh "${_tarn_scripts}/recipes_test.sh" "${PROJECT_SOURCE_DIR}")
-  add_test(NAME debian_changelog_generator
+  tarn_add_script_test(NAME debian_changelog_generator LABELS unit
     COMMAND sh "${_tarn_scripts}/debian_changelog_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_COMMAND}")
   # Installs this build's components into temporary folders.
   add_test(NAME install_components
     COMMAND sh "${_tarn_scripts}/components_test.sh" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
   set_tests_properties(install_components PROPERTIES LABELS unit)
 endif()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tarn-info)
-set(CPACK_PACKAGE_VERSION "${TARN_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board identity reader for NXP i.MX OCOTP fuses")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "tarn-info reads the identity of a board built on an NXP i.MX chip (CPU id,\n"
-  "register id, hardware variant, serial number and MAC address) from the\n"
-  "OCOTP fuse bank's nvmem file and prints it as key: value lines, bare\n"
-  "values or JSON.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-# One package holding the plain installation and the Debian files.
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
-list(REMOVE_ITEM CPACK_COMPONENTS_ALL static-notices)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_NAME tarn-info)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TARN_DEB_ARCHITECTURE}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARN_PACKAGE_MAINTAINER}")
-if(TARN_PACKAGE_HOMEPAGE)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARN_PACKAGE_HOMEPAGE}")
-endif()
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The static binary needs nothing; a dynamic one needs whatever the libraries
-# it links against are packaged as on the build machine.
-if(TARN_STATIC)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
-
-# Files under /etc that other parts of the tree install, each added with
-# set_property(GLOBAL APPEND PROPERTY TARN_DEB_CONFFILES /etc/...), become the
-# package's conffiles, so that dpkg keeps a board's own edits on upgrade.
-get_property(_tarn_conffiles GLOBAL PROPERTY TARN_DEB_CONFFILES)
-if(_tarn_conffiles)
-  list(REMOVE_DUPLICATES _tarn_conffiles)
-  list(SORT _tarn_conffiles)
-  foreach(_tarn_conffile IN LISTS _tarn_conffiles)
-    if(NOT _tarn_conffile MATCHES "^/etc/")
-      message(FATAL_ERROR "TARN_DEB_CONFFILES: '${_tarn_conffile}' is not an absolute path below /etc")
-    endif()
-  endforeach()
-  list(JOIN _tarn_conffiles "\n" _tarn_conffile_lines)
-  file(WRITE "${_tarn_packaging_dir}/conffiles" "${_tarn_conffile_lines}\n")
-  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/conffiles")
-else()
-  file(REMOVE "${_tarn_packaging_dir}/conffiles")
-endif()
-
-# A package that ships an initramfs-tools hook asks dpkg to make the
-# initramfs again, as Debian's packages with hooks do; without it the hook
-# would reach the initramfs only when something else rebuilt it.
-if(TARN_INITRAMFS_TOOLS)
-  file(WRITE "${_tarn_packaging_dir}/triggers" "activate-noawait update-initramfs\n")
-  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/triggers")
-else()
-  file(REMOVE "${_tarn_packaging_dir}/triggers")
-endif()
-
-# The systemd units the tree installs, each added with set_property(GLOBAL
-# APPEND PROPERTY TARN_DEB_SYSTEMD_UNITS NAME.service), get the maintainer
-# scripts that Debian's packages have for units shipped disabled: reload and
-# restart on upgrade, stop on removal, their enablement links removed on
-# purge (packaging/debian/postinst.in and the others say how).
-get_property(_tarn_units GLOBAL PROPERTY TARN_DEB_SYSTEMD_UNITS)
-foreach(_tarn_script IN ITEMS postinst prerm postrm)
-  if(_tarn_units)
-    list(SORT _tarn_units)
-    list(JOIN _tarn_units " " TARN_SYSTEMD_UNITS)
-    configure_file("${_tarn_scripts}/debian/${_tarn_script}.in" "${_tarn_packaging_dir}/${_tarn_script}" @ONLY)
-    list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_tarn_packaging_dir}/${_tarn_script}")
-  else()
-    file(REMOVE "${_tarn_packaging_dir}/${_tarn_script}")
-  endif()
-endforeach()
-
-# Read by cpack when it starts, after the build. Time stamps inside the
-# package: SOURCE_DATE_EPOCH as cpack finds it, else the one worked out at
-# configure time. Bugs and Built-Using: CPack's DEB generator has no variable
-# for them, so each goes in on a line of its own after the Source field.
-set(_tarn_cpack_options "${PROJECT_BINARY_DIR}/TarnCPackOptions.cmake")
-file(WRITE "${_tarn_cpack_options}"
-  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-  "  set(ENV{SOURCE_DATE_EPOCH} \"${TARN_SOURCE_DATE_EPOCH}\")\n"
-  "endif()\n"
-  "set(CPACK_DEBIAN_PACKAGE_SOURCE \"tarn-info\\nBugs: ${TARN_PACKAGE_BUGS}\")\n")
-if(TARN_STATIC)
-  file(APPEND "${_tarn_cpack_options}"
-    "file(READ \"${_tarn_built_using}\" _built_using)\n"
-    "if(NOT _built_using MATCHES \"^[^\\n]+$\")\n"
-    "  message(FATAL_ERROR \"${_tarn_built_using}: no Built-Using for the static binary (see the build's warnings)\")\n"
-    "endif()\n"
-    "string(APPEND CPACK_DEBIAN_PACKAGE_SOURCE \"\\nBuilt-Using: \${_built_using}\")\n")
-endif()
-set(CPACK_PROJECT_CONFIG_FILE "${_tarn_cpack_options}")
-
-include(CPack)

@@ -34,7 +34,6 @@ set(CMAKE_CXX_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
 # these modes, not whatever the umask of the build leaves.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 # A source tarball made by scripts/release.sh carries this file, which makes
 # every build of it the release it names: "version 0.1.0", "commit ID" and
@@ -52,7 +51,10 @@ if(EXISTS "${_tarn_release_marker}")
       set(_tarn_marker_epoch "${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  if(NOT _tarn_marker_version STREQUAL PROJECT_VERSION)
+  # A tarball of a build between releases (packaging/build-debs.sh makes
+  # them from a checkout) names that build's version.
+  string(REPLACE "." "[.]" _tarn_project_pattern "${PROJECT_VERSION}")
+  if(NOT _tarn_marker_version MATCHES "^${_tarn_project_pattern}([~+]git[0-9]+[.][0-9]+[.][0-9a-f]+)?$")
     message(FATAL_ERROR "${_tarn_release_marker} names version '${_tarn_marker_version}', "
       "the project() call ${PROJECT_VERSION}")
   endif()
@@ -97,6 +99,9 @@ endif()
 # day in order. A tree with neither marker nor history (a recipe's copy of a
 # tag's archive) has only the project version to go by.
 set(TARN_VERSION "${PROJECT_VERSION}")
+if(_tarn_marker_version)
+  set(TARN_VERSION "${_tarn_marker_version}")
+endif()
 if(_tarn_git)
   execute_process(
     COMMAND "${_tarn_git}" -C "${PROJECT_SOURCE_DIR}" tag --points-at HEAD

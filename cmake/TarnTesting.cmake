@@ -33,5 +33,37 @@ function(tarn_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS unit)
+endfunction()
+
+# The labels a test carries say what it needs, so that `ctest -N -L LABEL`
+# lists them and each CI step runs its own:
+#   unit         nothing special: any build machine with the test tools
+#   root         root, for mount or UTS namespaces, dpkg, chroot
+#   netns        network namespaces
+#   qemu         qemu-user or qemu-system
+#   debian-root  makes a Debian root with mmdebstrap or debootstrap
+#   network      reaches the package registries
+#   long         minutes, or needs what a CI step built first (packages,
+#                release builds): scripts/test.sh leaves these out
+set(TARN_TEST_LABELS unit root netns qemu debian-root network long)
+
+# tarn_add_script_test(NAME name LABELS label... [NEEDS requirement...]
+#                      COMMAND command...): a test that testing/needs.sh
+# runs when the machine has what NEEDS names (root, systemd, file:PATH, a
+# program) and otherwise skips, saying what is missing.
+function(tarn_add_script_test)
+  cmake_parse_arguments(T "" "NAME" "LABELS;NEEDS;COMMAND" ${ARGN})
+  foreach(_label IN LISTS T_LABELS)
+    if(NOT _label IN_LIST TARN_TEST_LABELS)
+      message(FATAL_ERROR "test ${T_NAME}: label '${_label}' is none of ${TARN_TEST_LABELS}")
+    endif()
+  endforeach()
+  if(NOT T_LABELS)
+    message(FATAL_ERROR "test ${T_NAME}: no LABELS")
+  endif()
+  add_test(NAME ${T_NAME}
+    COMMAND sh "${PROJECT_SOURCE_DIR}/testing/needs.sh" ${T_NAME} ${T_NEEDS} -- ${T_COMMAND})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" SKIP_RETURN_CODE 77
+    ENVIRONMENT "TARN_SKIP_LOG=${PROJECT_BINARY_DIR}/Testing/skipped.txt;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

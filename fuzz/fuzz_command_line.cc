@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "command_line.h"
 #include "nvmem/field.h"
 #include "support/check.h"
 #include "support/strict_utf8.h"
+#include "tarn-info/command_line.h"
 
 namespace {
 

@@ -61,7 +61,8 @@ void check_value(tarn::Field field, const std::string& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool values_only = (data[0] & 1) != 0;
+  // The corpus' first byte was the values-only flag, which decoding no
+  // longer takes; it is passed over so that the images keep their offsets.
   ++data;
   --size;
   tarn::FuseImage image{};
@@ -72,16 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fields.push_back(static_cast<tarn::Field>(data[i] % tarn::kDefaultFields.size()));
   }
 
-  auto report = tarn::decode_report(image, fields, values_only);
-  FUZZ_CHECK(report.ok());
-  FUZZ_CHECK(report.value().values_only == values_only);
-  FUZZ_CHECK(report.value().entries.size() == fields.size());
+  const tarn::Report report = tarn::decode_report(image, fields);
+  FUZZ_CHECK(report.entries.size() == fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const tarn::ReportEntry& entry = report.value().entries[i];
+    const tarn::ReportEntry& entry = report.entries[i];
     FUZZ_CHECK(entry.key == tarn::field_word(fields[i]));
     check_value(fields[i], entry.value);
-    auto alone = tarn::decode_field(image, fields[i]);
-    FUZZ_CHECK(alone.ok() && alone.value() == entry.value);
+    FUZZ_CHECK(tarn::decode_field(image, fields[i]) == entry.value);
   }
   return 0;
 }

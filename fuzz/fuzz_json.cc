@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "append_json_string.h"
-#include "json_buffer.h"
 #include "nvmem/field.h"
 #include "nvmem/report.h"
-#include "render.h"
+#include "report/append_json_string.h"
+#include "report/json_buffer.h"
+#include "report/render.h"
 #include "support/check.h"
 #include "support/json_reader.h"
 #include "support/strict_utf8.h"
@@ -45,7 +45,7 @@ void check_string(std::string_view text) {
 
 void check_report(const std::uint8_t* data, std::size_t size) {
   tarn::Report report;
-  report.values_only = (data[0] & 1) != 0;
+  const bool values_only = (data[0] & 1) != 0;
   bool all_utf8 = true;
   std::vector<std::string> expected;
   for (std::size_t pos = 1; pos + 1 < size;) {
@@ -54,16 +54,15 @@ void check_report(const std::uint8_t* data, std::size_t size) {
     std::string value(reinterpret_cast<const char*>(data + pos + 2), length);
     pos += 2 + length;
     all_utf8 = all_utf8 && strict_utf8(value);
-    if (!report.values_only) expected.emplace_back(tarn::field_word(key));
+    if (!values_only) expected.emplace_back(tarn::field_word(key));
     expected.push_back(value);
     report.entries.push_back(tarn::ReportEntry{tarn::field_word(key), std::move(value)});
   }
 
-  auto json = tarn::render_report_json(report);
-  FUZZ_CHECK(json.ok());
-  const std::string_view out = json.value().view();
-  FUZZ_CHECK(out.front() == (report.values_only ? '[' : '{'));
-  FUZZ_CHECK(out.back() == (report.values_only ? ']' : '}'));
+  const tarn::JsonBuffer json = tarn::render_report_json(report, values_only);
+  const std::string_view out = json.view();
+  FUZZ_CHECK(out.front() == (values_only ? '[' : '{'));
+  FUZZ_CHECK(out.back() == (values_only ? ']' : '}'));
   // Line ends belong to the layout; every other control byte must be escaped.
   for (const char c : out) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 || c == '\n');
   auto strings = JsonReader(out, all_utf8).read();

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "base/quote.h"
+#include "base/unicode_tables.h"
 #include "base/utf8.h"
 #include "support/check.h"
 #include "support/strict_utf8.h"
 #include "support/unquote.h"
-#include "unicode_tables.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "base/sys_calls.h"
-#include "run.h"
 #include "support/check.h"
 #include "support/json_reader.h"
 #include "support/strict_utf8.h"
+#include "tarn-info/run.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(one_line(sys.err));
       FUZZ_CHECK(tarn::fuzz::strict_utf8(sys.err));
       if (status == tarn::kExitDiagnostic) {
-        FUZZ_CHECK(sys.err.starts_with("NVMem(") || sys.err.starts_with("ToString("));
+        FUZZ_CHECK(sys.err.starts_with("NVMem("));
       }
       return 0;
     case tarn::kExitPrintFailure:

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The integration files that name the private script folder (the units'
 # ExecStart, the scripts' shared rule file) are made when installing, since
-# only then is the prefix known: cpack installs with its own prefix, and
+# only then is the prefix known: a package build installs with its own, and
 # `cmake --install` may be given another.
 #
 # Included by CMakeLists.txt for tarn_prefix_problem, and at install time with

@@ -1,18 +1,21 @@
 #!/bin/bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# Checks tarn-info Debian packages as a board would receive them: unpacks each
-# with dpkg-deb, checks the control fields (Built-Using included), that
-# exactly the expected files are inside and match the sources (the manual
-# page with this version in its footer, the changelog made from CHANGELOG.md,
-# the copyright file with the licences of LICENSES/, the README made from
-# README.md), that the binary is built for the package's architecture,
-# carries no .comment section and has an ELF package note with the package's
-# name, version and architecture, runs the packaged binary (under qemu-user
-# for ARM) on the sample root file system and the installed documentation's
-# examples on the installed sample, and runs lintian, which must report no
-# error and no warning.
-# Usage: deb_test.sh PACKAGE.deb...
+# Checks the tarn-info Debian packages as a board or a server would receive
+# them: unpacks each with dpkg-deb, checks the control fields (Built-Using
+# included), that exactly the expected files are inside and match the
+# sources (the manual page with this version in its footer, the changelog
+# made from CHANGELOG.md, the copyright file with the licences of
+# LICENSES/, the README made from README.md), that the binary is built for
+# the package's architecture, carries no .comment section and has an ELF
+# package note with the package's name, version and architecture, that the
+# maintainer scripts look after every unit, runs the packaged binary (under
+# qemu-user for ARM) on the sample root file system and the installed
+# documentation's examples on the installed sample; the server package
+# tarn-info-fleet holds the rules and the playbook alone, which the board
+# package lacks. lintian must report no error and no warning on each
+# package and on the source package (.dsc).
+# Usage: deb_test.sh [SOURCE.dsc] PACKAGE.deb...
 # Installs what it runs when missing (cmake, dpkg-dev, file, gzip, binutils,
 # lintian, qemu-user), with scripts/install-deps.sh.
 set -uo pipefail
@@ -36,6 +39,7 @@ expected_files=(
     usr/bin/tarn-info
     usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
     usr/lib/systemd/system/sys-subsystem-nvmem-devices-.device.d/tarn-info.conf
+    usr/lib/systemd/system/tarn-info-.service.d/hardening.conf
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
     usr/lib/systemd/system/tarn-info-textfile.service
@@ -51,26 +55,43 @@ expected_files=(
     usr/lib/udev/rules.d/60-tarn-info.rules
     usr/share/bash-completion/completions/tarn-info
     usr/share/doc/tarn-info/README.md
-    usr/share/doc/tarn-info/changelog.gz
+    usr/share/doc/tarn-info/changelog.Debian.gz
     usr/share/doc/tarn-info/copyright
     usr/share/doc/tarn-info/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem
     usr/share/doc/tarn-info/integrations.md
     usr/share/fish/vendor_completions.d/tarn-info.fish
     usr/share/initramfs-tools/hooks/tarn-info
     usr/share/initramfs-tools/scripts/init-bottom/tarn-info
+    usr/share/licenses/tarn-info/NOTICE
+    usr/share/licenses/tarn-info/common-licenses/Artistic
+    usr/share/licenses/tarn-info/common-licenses/GFDL-1.2
+    usr/share/licenses/tarn-info/common-licenses/GPL
+    usr/share/licenses/tarn-info/common-licenses/GPL-2
+    usr/share/licenses/tarn-info/common-licenses/GPL-3
+    usr/share/licenses/tarn-info/common-licenses/LGPL
+    usr/share/licenses/tarn-info/common-licenses/LGPL-2.1
+    usr/share/licenses/tarn-info/gcc-12.copyright
+    usr/share/licenses/tarn-info/glibc.copyright
+    usr/share/licenses/tarn-info/tarn-info.copyright
     usr/share/lintian/overrides/tarn-info
     usr/share/man/man1/tarn-info.1.gz
     usr/share/mender/inventory/mender-inventory-tarn-info
-    usr/share/tarn-info/ansible/tarn-info-inventory.yml
     usr/share/tarn-info/mender-device-identity
-    usr/share/tarn-info/prometheus/tarn-info.rules.yml
     usr/share/zsh/vendor-completions/_tarn-info
     var/lib/prometheus/node-exporter/tarn_info.prom
+)
+# The server package: the rules and the playbook, nothing a board runs.
+fleet_files=(
+    usr/share/doc/tarn-info-fleet/changelog.Debian.gz
+    usr/share/doc/tarn-info-fleet/copyright
+    usr/share/lintian/overrides/tarn-info-fleet
+    usr/share/tarn-info/ansible/tarn-info-inventory.yml
+    usr/share/tarn-info/prometheus/tarn-info.rules.yml
 )
 export LC_ALL=C
 
 if (($# == 0)); then
-    echo "usage: $0 PACKAGE.deb..." >&2
+    echo "usage: $0 [SOURCE.dsc] PACKAGE.deb..." >&2
     exit 2
 fi
 
@@ -83,13 +104,8 @@ done
 
 tmp= && kit_tmpdir tmp
 
-# Source packages and versions recorded on this machine, one a line: the
-# source of each installed package, and what each names in Built-Using.
-recorded_sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version})\n${Built-Using}\n' |
-    tr ',' '\n' | sed 's/^ *//' | sort -u)
-
 check_built_using() {
-    local field=$1 static=$2 entry name version names=""
+    local field=$1 static=$2 entry name names=""
     if [[ $static == no ]]; then
         [[ -z $field ]] || fail "dynamically linked binary, yet Built-Using is '$field'"
         return
@@ -103,11 +119,10 @@ check_built_using() {
             continue
         fi
         name=${BASH_REMATCH[1]}
-        version=${BASH_REMATCH[2]}
         names+=" $name"
-        grep -qxF -- "$name (= $version)" <<<"$recorded_sources" ||
-            fail "Built-Using names $name $version, which no installed package was built from"
     done
+    # That the versions are the archive's of today is build-debs.sh's check,
+    # made with apt in the root the packages are built in.
     [[ $names == *' glibc'* ]] || fail "Built-Using names no glibc: '$field'"
     [[ $names =~ \ gcc-[0-9]+ ]] || fail "Built-Using names no gcc-N: '$field'"
 }
@@ -118,9 +133,10 @@ check_control() {
     version=$(dpkg-deb -f "$deb" Version)
     [[ $name == tarn-info ]] || fail "Package is '$name'"
     # A release carries the project version; a build between releases the
-    # project version, "+" or "~", and its commit's time and id.
-    [[ $version == "$project_version" || $version =~ ^${project_version//./\\.}[~+]git[0-9]{8}\.[0-9]{6}\.[0-9a-f]{7,}$ ]] ||
-        fail "Version '$version' is neither the project version $project_version nor a build of it"
+    # project version, "+" or "~", and its commit's time and id; then the
+    # Debian revision.
+    [[ $version =~ ^${project_version//./\\.}([~+]git[0-9]{8}\.[0-9]{6}\.[0-9a-f]{7,})?-1$ ]] ||
+        fail "Version '$version' is neither the project version $project_version nor a build of it, with revision 1"
     [[ $(dpkg-deb -f "$deb" Homepage) == https://?* ]] || fail "no Homepage field"
     [[ $(dpkg-deb -f "$deb" Bugs) =~ ^(mailto:[^@\ ]+@[^@\ ]+|https://[^\ ]+)$ ]] || fail "Bugs is not a mailto: or https: URI"
     [[ $(basename -- "$deb") == "tarn-info_${version}_${arch}.deb" ]] ||
@@ -209,12 +225,12 @@ check_contents() {
     local deb=$1 tree=$2 static=$3 version=$4 listed expected
     listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
     expected=$(printf '%s\n' "${expected_files[@]}")
-    [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/' <<<"$expected")
+    [[ $static == yes ]] || expected=$(grep -v '^usr/share/lintian/\|^usr/share/licenses/' <<<"$expected")
     [[ $listed == "$expected" ]] || fail "holds other files than expected:"$'\n'"$listed"
-    # The list of docs/install.md ("The package holds", the path first on each
+    # The list of docs/install.md ("The board package holds", the path first on each
     # line) is the package's.
     local documented
-    documented=$(awk '/The package holds$/ { want = 1; next }
+    documented=$(awk '/The board package holds$/ { want = 1; next }
         want && /^```/ { if (on) exit; on = 1; next }
         on { sub(/^\//, "", $1); print $1 }' "$root/docs/install.md" | sort)
     [[ $static == yes ]] || documented=$(grep -v '^usr/share/lintian/' <<<"$documented")
@@ -223,7 +239,9 @@ check_contents() {
     [[ -x $tree/usr/bin/tarn-info ]] || fail "usr/bin/tarn-info is not executable"
     readelf -S -W -- "$tree/usr/bin/tarn-info" | grep -q ' \.comment ' &&
         fail "usr/bin/tarn-info still has a .comment section"
-    check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$version"
+    # The build's own version is the package's without the Debian revision.
+    local upstream=${version%-*}
+    check_package_note "$tree/usr/bin/tarn-info" "$(dpkg-deb -f "$deb" Architecture)" "$upstream"
     local installed
     for installed in bash-completion/completions/tarn-info zsh/vendor-completions/_tarn-info \
         fish/vendor_completions.d/tarn-info.fish; do
@@ -235,15 +253,22 @@ check_contents() {
         ! cmp -s -- "$tree/usr/share/doc/tarn-info/README.md" "$tmp/README.md"; then
         fail "the README is not the one packaging/package_readme.cmake makes of README.md"
     fi
-    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$version" "$deb"
-    check_changelog "$tree/usr/share/doc/tarn-info/changelog.gz" "$version"
+    check_man_page "$tree/usr/share/man/man1/tarn-info.1.gz" "$upstream" "$deb"
+    check_changelog "$tree/usr/share/doc/tarn-info/changelog.Debian.gz" "$version"
     check_copyright "$tree/usr/share/doc/tarn-info/copyright"
-    # Maintainer scripts look after exactly the units the package ships.
-    local script units named
-    units=$(find "$tree/usr/lib/systemd/system" -name '*.service' -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
-    for script in postinst prerm postrm; do
-        named=$(dpkg-deb -I "$deb" "$script" 2>/dev/null | sed -n 's/^units="\(.*\)"$/\1/p')
-        [[ "$named " == "$units" ]] || fail "$script names the units '$named', the package ships '$units'"
+    # debhelper's maintainer scripts look after exactly the units the
+    # package ships: their state recorded on install, restarted on upgrade
+    # if running, their links purged.
+    local units named unit
+    units=$(find "$tree/usr/lib/systemd/system" -name '*.service' -printf '%f\n' 2>/dev/null | sort)
+    [[ -n $units ]] || fail "the package ships no systemd unit"
+    named=$(dpkg-deb -I "$deb" postinst 2>/dev/null | sed -n "s/.*deb-systemd-helper update-state '\([^']*\)'.*/\1/p" | sort)
+    [[ $named == "$units" ]] || fail "postinst records the units '${named//$'\n'/ }', the package ships '${units//$'\n'/ }'"
+    for unit in $units; do
+        dpkg-deb -I "$deb" postinst 2>/dev/null | grep -q "deb-systemd-invoke try-restart .*'$unit'" ||
+            fail "postinst does not restart a running $unit on upgrade"
+        dpkg-deb -I "$deb" postrm 2>/dev/null | grep -q "deb-systemd-helper purge .*'$unit'" ||
+            fail "postrm does not purge the links of $unit"
     done
     # The conffiles are exactly the files the package ships below /etc, so
     # that dpkg keeps a board's own edits of each on upgrade.
@@ -294,8 +319,12 @@ check_docs() {
     cmp -s -- "$doc/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" \
         "$root/examples/rootfs/sys/bus/nvmem/devices/imx-ocotp0/nvmem" ||
         fail "the installed sample differs from examples/rootfs"
-    sh "$root/packaging/package_docs_test.sh" "$tree" >"$tmp/docs.log" 2>&1 ||
-        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok - ' "$tmp/docs.log")"
+    # The guide and the manual page also name the server package's files.
+    rm -rf -- "$tmp/both"
+    cp -a -- "$tree" "$tmp/both"
+    [[ -z $fleet_deb ]] || dpkg-deb -x "$fleet_deb" "$tmp/both"
+    sh "$root/packaging/package_docs_test.sh" "$tmp/both" >"$tmp/docs.log" 2>&1 ||
+        fail "the installed documentation refers to what the package lacks:"$'\n'"$(grep -v '^ok [0-9]* - ' "$tmp/docs.log")"
     while IFS= read -r line; do
         trimmed=${line#"${line%%[! ]*}"}
         if [[ $trimmed == '```'* ]]; then
@@ -317,14 +346,59 @@ check_docs() {
     ((examples >= 4)) || fail "the README shows $examples runs with their output, not the four layouts"
 }
 
+# The server package: its files, its fields, and that installing it where
+# 0.1.0's board package is takes those files over without a conflict.
+check_fleet() {
+    local deb=$1 tree=$2 listed version
+    listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
+    [[ $listed == "$(printf '%s\n' "${fleet_files[@]}")" ]] || fail "holds other files than expected:"$'\n'"$listed"
+    [[ $(dpkg-deb -f "$deb" Architecture) == all ]] || fail "Architecture is not all"
+    version=$(dpkg-deb -f "$deb" Version)
+    [[ $(basename -- "$deb") == "tarn-info-fleet_${version}_all.deb" ]] || fail "file name does not match Version '$version'"
+    [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "Depends is '$(dpkg-deb -f "$deb" Depends)': a server needs nothing of the board's"
+    local field
+    for field in Breaks Replaces; do
+        [[ $(dpkg-deb -f "$deb" "$field") == 'tarn-info (<< 0.1.0-1~)' ]] ||
+            fail "$field is '$(dpkg-deb -f "$deb" "$field")', not 'tarn-info (<< 0.1.0-1~)' (0.1.0's board package held its files)"
+    done
+    if ! dpkg --compare-versions 0.1.0 lt 0.1.0-1~ || ! dpkg --compare-versions "$version" ge 0.1.0-1~; then
+        fail "the Breaks bound does not lie between 0.1.0 and $version"
+    fi
+    cmp -s -- "$tree/usr/share/tarn-info/prometheus/tarn-info.rules.yml" "$root/integrations/prometheus/tarn-info.rules.yml" ||
+        fail "the rules differ from integrations/prometheus/tarn-info.rules.yml"
+    cmp -s -- "$tree/usr/share/tarn-info/ansible/tarn-info-inventory.yml" "$root/integrations/ansible/tarn-info-inventory.yml" ||
+        fail "the playbook differs from integrations/ansible/tarn-info-inventory.yml"
+    check_copyright "$tree/usr/share/doc/tarn-info-fleet/copyright"
+}
+
+fleet_deb=
+for package in "$@"; do
+    [[ $package != */tarn-info-fleet_*.deb && $package != tarn-info-fleet_*.deb ]] || fleet_deb=$package
+done
 for package in "$@"; do
     kit_prefix="$(basename -- "$package"): "
     kit_count
     before=$kit_failed
+    if [[ $package == *.dsc ]]; then
+        [[ $(sed -n 's/^Format: //p' "$package") == '3.0 (quilt)' ]] || fail "the source package is not 3.0 (quilt)"
+        grep -q "^ [0-9a-f]\{64\} [0-9]* tarn-info_[^ ]*\.orig\.tar\.gz$" "$package" ||
+            fail "the source package has no .orig.tar.gz"
+        check_lintian "$package"
+        kit_count
+        ((kit_failed > before)) || pass "every check of the source package"
+        continue
+    fi
     tree=$tmp/tree
     rm -rf -- "$tree"
     if ! dpkg-deb -x "$package" "$tree"; then
         fail "dpkg-deb -x failed"
+        continue
+    fi
+    if [[ $(dpkg-deb -f "$package" Package) == tarn-info-fleet ]]; then
+        check_fleet "$package" "$tree"
+        check_lintian "$package"
+        kit_count
+        ((kit_failed > before)) || pass "every check of the server package"
         continue
     fi
     arch=$(dpkg-deb -f "$package" Architecture)

@@ -1,12 +1,15 @@
 #!/bin/bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# Builds the native release binary and its Debian package twice, from two
-# copies of the tree at unrelated paths of different lengths, with different
-# umask, time zone, locale and parallelism, and compares them byte for byte.
-# The copies hold the working tree as it is (uncommitted changes included),
-# without its history, so SOURCE_DATE_EPOCH comes from here.
-# Usage: reproducible_check.sh   Exit status 1 when anything differs.
+# Builds the native release binary twice, from two copies of the tree at
+# unrelated paths of different lengths, with different umask, time zone,
+# locale and parallelism, and the amd64 Debian packages twice with
+# packaging/build-debs.sh (each in a root of its own, with different umask
+# and time zone), and compares them byte for byte. The copies hold the
+# working tree as it is (uncommitted changes included), without its
+# history, so SOURCE_DATE_EPOCH comes from here.
+# Usage: reproducible_check.sh   Exit status 1 when anything differs. Needs
+# root for the packages (TARN_DEBIAN_ROOT: see build-debs.sh).
 set -euo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,10 +44,13 @@ build() {
         cmake --preset release >/dev/null
         cmake --build --preset release >/dev/null
         DESTDIR=$dir/stage cmake --install build/release --strip --prefix /usr >/dev/null
-        # CPack gives the package's ar members the modes the umask leaves, so
-        # packages are made with dpkg-buildpackage's umask.
-        cd build/release && umask 022 && cpack >/dev/null
     )
+}
+# debs DIR UMASK TZ: the amd64 packages of this tree (build-debs.sh packs
+# its own copy of it, with the version its history gives), in DIR/debs.
+debs() {
+    (cd -- "$1" && umask "$2" && TZ=$3 sh "$root/packaging/build-debs.sh" "$1/debs" amd64 >"$1/debs.log" 2>&1) ||
+        die "build-debs.sh failed in $1: $(tail -n 20 "$1/debs.log")"
 }
 
 first=$tmp/a
@@ -61,13 +67,19 @@ compare() {
     sum_b=$(sha256sum <"$3" | cut -d' ' -f1)
     check "reproducible: $what $sum_a" "$sum_a" "$sum_b"
 }
-deb=$(cd "$first/build/release" && echo tarn-info_*.deb)
+debs "$first" 022 UTC
+debs "$second" 077 Pacific/Auckland
 compare "usr/bin/tarn-info" "$first/stage/usr/bin/tarn-info" "$second/stage/usr/bin/tarn-info"
 compare "build/release/tarn-info/tarn-info (unstripped)" \
     "$first/build/release/tarn-info/tarn-info" "$second/build/release/tarn-info/tarn-info"
-compare "$deb" "$first/build/release/$deb" "$second/build/release/$deb"
+for file in "$first"/debs/*.deb "$first"/debs/*.dsc "$first"/debs/*.orig.tar.gz "$first"/debs/*.debian.tar.xz; do
+    name=${file##*/}
+    compare "$name" "$file" "$second/debs/$name"
+done
 kit_count
 if ((kit_failed)) && command -v diffoscope >/dev/null; then
-    diffoscope "$first/build/release/$deb" "$second/build/release/$deb" >&2 || true
+    for file in "$first"/debs/*.deb; do
+        diffoscope "$file" "$second/debs/${file##*/}" >&2 || true
+    done
 fi
 finish

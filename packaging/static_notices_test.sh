@@ -7,28 +7,28 @@
 # file is there with its terms (the LGPL for glibc, the GPL with the GCC
 # Runtime Library Exception for gcc), every licence text those files leave
 # to Debian's /usr/share/common-licenses is there in full, and tarn-info's
-# own copyright file is the package's.
-# Usage: static_notices_test.sh STAGE PACKAGE.deb
-#   STAGE: a DESTDIR of `cmake --install BUILD --prefix /usr` of the build
-#   that made PACKAGE.deb
+# own copyright file is the package's (debian/copyright).
+# Usage: static_notices_test.sh STAGE BUILD|PACKAGE.deb
+#   STAGE: a DESTDIR of `cmake --install BUILD --prefix /usr` of the static
+#   build in BUILD, or the package PACKAGE.deb unpacked
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=testing/kit.sh
 . "$repo/testing/kit.sh"
 kit_begin static_notices_test
 
-[ $# -eq 2 ] || die "usage: static_notices_test.sh STAGE PACKAGE.deb"
+[ $# -eq 2 ] || die "usage: static_notices_test.sh STAGE BUILD|PACKAGE.deb"
 notices=$1/usr/share/licenses/tarn-info
-deb=$2
-kit_tmpdir work
-# shellcheck disable=SC2154 # kit_tmpdir set it
-dpkg-deb -x "$deb" "$work/package" || die "dpkg-deb -x $deb failed"
-built_using=$(dpkg-deb -f "$deb" Built-Using)
-[ -n "$built_using" ] || die "$deb has no Built-Using: not a static build"
+work= && kit_tmpdir work
+case $2 in
+  *.deb) built_using=$(dpkg-deb -f "$2" Built-Using) ;;
+  *) built_using=$(cat "$2/packaging/built-using" 2>/dev/null) || built_using= ;;
+esac
+[ -n "$built_using" ] || die "$2 has no Built-Using: not a static build"
 
 check_run "NOTICE is installed" test -f "$notices/NOTICE"
 check_run "tarn-info.copyright is the package's copyright file" \
-  cmp "$notices/tarn-info.copyright" "$work/package/usr/share/doc/tarn-info/copyright"
+  cmp "$notices/tarn-info.copyright" "$repo/debian/copyright"
 printf '%s\n' "$built_using" | tr ',' '\n' | sed 's/^ *//' >"$work/entries"
 while IFS= read -r entry; do
   source=${entry%% *}

@@ -52,8 +52,11 @@ git -C "$repo" archive HEAD | tar -xf - -C "$work/plain"
 check "a tree with neither history nor marker" "$version" "$(configured "$work/plain")"
 printf 'version %s\ncommit 0\nepoch 1797724800\n' "$version" >"$work/plain/.tarn-release"
 check "a release tarball's tree" "$version" "$(configured "$work/plain")"
-check_contains "its time is the release's" 'set(ENV{SOURCE_DATE_EPOCH} "1797724800")' \
-  "$(cat "$work/plain/build/version/TarnCPackOptions.cmake")"
+check_contains "its time is the release's (the manual page's date)" '-DEPOCH=1797724800' \
+  "$(cat "$work/plain/build/version/build.ninja")"
+between=$version+git20270102.101500.abc1234
+printf 'version %s\ncommit abc1234\nepoch 1797724800\n' "$between" >"$work/plain/.tarn-release"
+check "a tarball of a build between releases" "$between" "$(configured "$work/plain")"
 printf 'version 9.9.9\n' >"$work/plain/.tarn-release"
 check_status "a marker of another version is refused" 1 \
   cmake -S "$work/plain" -B "$work/plain/build/refused" -G Ninja -DBUILD_TESTING=OFF

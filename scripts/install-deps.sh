@@ -9,7 +9,7 @@ packages=""
 for want in "$@"; do
   case "$want" in
     build) packages="$packages g++ cmake ninja-build" ;;
-    test) packages="$packages g++ cmake ninja-build libgtest-dev libgmock-dev googletest python3 jq unicode-data bash-completion zsh fish mandoc busybox" ;;
+    test) packages="$packages g++ cmake ninja-build libgtest-dev libgmock-dev googletest python3 jq unicode-data bash-completion zsh fish mandoc busybox perl" ;;
     *) packages="$packages $want" ;;
   esac
 done

@@ -9,8 +9,9 @@
 #   kit_begin NAME            names the script, starts the clock, sets the
 #                             EXIT INT TERM HUP traps that run the clean-ups
 #   phase TEXT                prints "--- TEXT (at N s)"
-#   pass NAME                 prints "ok - NAME"
-#   fail NAME [DETAIL...]     prints "FAIL - NAME" and each detail indented
+#   pass NAME                 prints "ok N - NAME" (N counts the checks)
+#   fail NAME [DETAIL...]     prints "not ok N - NAME" and each detail as a
+#                             "#" comment line
 #   check NAME EXPECTED ACTUAL            the two texts are equal
 #   check_contains NAME NEEDLE HAYSTACK   NEEDLE occurs in HAYSTACK
 #   check_lacks NAME NEEDLE HAYSTACK      NEEDLE does not occur in HAYSTACK
@@ -26,8 +27,9 @@
 #   die MESSAGE               the message on stderr, exit 1
 #   kit_count                 sets kit_passed and kit_failed to the counts
 #                             so far (for a summary check over a group)
-#   finish                    prints "N passed, N failed"; returns 1 if any
-#                             check failed or none ran (call it last)
+#   finish                    prints the plan "1..N" and "# N passed, N
+#                             failed"; returns 1 if any check failed or
+#                             none ran (call it last)
 #
 # check_run and check_status keep the command's output (stdout and stderr)
 # and show its last kit_output_lines lines (40 unless the script sets it)
@@ -40,8 +42,13 @@
 # `dir= && kit_tmpdir dir`. zsh sources the kit with
 # `emulate sh -c '. "$repo/testing/kit.sh"'`, so its functions keep sh's rules.
 #
+# The output is TAP, as git's test-lib prints it: "ok N - NAME" and
+# "not ok N - NAME", the details and phases as comments or other lines a TAP
+# reader passes over, and the plan "1..N" at the end, so `prove` or any TAP
+# consumer reads a script's result; the last line is "# N passed, N failed".
+#
 # Results are counted in a file, not in variables, so a check made in a
-# subshell or a pipeline counts too.
+# subshell or a pipeline counts too, and its number follows the others'.
 #
 # Clean-up: a script registers its own with kit_cleanup CMD... (or makes its
 # folders with kit_tmpdir), never with trap. The kit owns the EXIT INT TERM
@@ -191,9 +198,18 @@ phase() {
   printf -- '--- %s (at %d s)\n' "$1" "$(($(date +%s) - kit_started))"
 }
 
+# kit_number: sets kit_number to the number of the next check.
+kit_number() {
+  kit_number=1
+  while IFS= read -r kit_line; do
+    kit_number=$((kit_number + 1))
+  done <"$kit_state/results"
+}
+
 pass() {
   kit_require_begun pass
-  printf 'ok - %s%s\n' "${kit_prefix-}" "$1"
+  kit_number
+  printf 'ok %d - %s%s\n' "$kit_number" "${kit_prefix-}" "$1"
   printf 'ok\n' >>"$kit_state/results"
 }
 
@@ -220,10 +236,11 @@ kit_print_indented() {
 # fail NAME [DETAIL...]
 fail() {
   kit_require_begun fail
-  printf 'FAIL - %s%s\n' "${kit_prefix-}" "$1"
+  kit_number
+  printf 'not ok %d - %s%s\n' "$kit_number" "${kit_prefix-}" "$1"
   shift
   for kit_detail in "$@"; do
-    kit_print_indented '    ' "$kit_detail"
+    kit_print_indented '#   ' "$kit_detail"
   done
   printf 'FAIL\n' >>"$kit_state/results"
 }
@@ -231,10 +248,10 @@ fail() {
 # kit_fail_showing NAME LABEL TEXT LABEL TEXT: a failure with two texts.
 kit_fail_showing() {
   fail "$1"
-  kit_print_indented '    ' "$2"
-  kit_print_indented '      ' "$3"
-  kit_print_indented '    ' "$4"
-  kit_print_indented '      ' "$5"
+  kit_print_indented '#   ' "$2"
+  kit_print_indented '#     ' "$3"
+  kit_print_indented '#   ' "$4"
+  kit_print_indented '#     ' "$5"
 }
 
 # check NAME EXPECTED ACTUAL
@@ -283,8 +300,8 @@ kit_fail_command() {
   kit_tail=$(tail -n "${kit_output_lines:-40}" "$kit_state/output")
   fail "$kit_name_of_check" "command: $kit_quoted" "expected exit status $kit_want, got $kit_got"
   if [ -n "$kit_tail" ]; then
-    kit_print_indented '    ' "output (its last ${kit_output_lines:-40} lines at most):"
-    kit_print_indented '      ' "$kit_tail"
+    kit_print_indented '#   ' "output (its last ${kit_output_lines:-40} lines at most):"
+    kit_print_indented '#     ' "$kit_tail"
   fi
 }
 
@@ -355,6 +372,6 @@ finish() {
     fail "at least one check ran"
     kit_failed=1
   fi
-  printf '%d passed, %d failed\n' "$kit_passed" "$kit_failed"
+  printf '1..%d\n# %d passed, %d failed\n' "$((kit_passed + kit_failed))" "$kit_passed" "$kit_failed"
   [ "$kit_failed" -eq 0 ]
 }

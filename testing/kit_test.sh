@@ -66,59 +66,60 @@ pass prefixed
 kit_prefix=
 finish
 EOF
-expected_mixed="ok - p1
-FAIL - f1
-    a detail
-    two
-    lines
-ok - c-eq
-FAIL - c-ne
-    expected:
-      x
-    got:
-      y
-ok - cc-yes
-FAIL - cc-no
-    expected to find:
-      z
-    in:
-      abc
-ok - cl-yes
-FAIL - cl-no
-    did not expect:
-      b
-    in:
-      abc
-ok - r-yes
-FAIL - r-no
-    command: 'sh' '-c' 'echo said this; exit 3'
-    expected exit status 0, got 3
-    output (its last 40 lines at most):
-      said this
-ok - s-yes
-FAIL - s-no
-    command: 'sh' '-c' 'exit 3'
-    expected exit status 4, got 3
+expected_mixed="ok 1 - p1
+not ok 2 - f1
+#   a detail
+#   two
+#   lines
+ok 3 - c-eq
+not ok 4 - c-ne
+#   expected:
+#     x
+#   got:
+#     y
+ok 5 - cc-yes
+not ok 6 - cc-no
+#   expected to find:
+#     z
+#   in:
+#     abc
+ok 7 - cl-yes
+not ok 8 - cl-no
+#   did not expect:
+#     b
+#   in:
+#     abc
+ok 9 - r-yes
+not ok 10 - r-no
+#   command: 'sh' '-c' 'echo said this; exit 3'
+#   expected exit status 0, got 3
+#   output (its last 40 lines at most):
+#     said this
+ok 11 - s-yes
+not ok 12 - s-no
+#   command: 'sh' '-c' 'exit 3'
+#   expected exit status 4, got 3
 shown
-ok - sh-yes
+ok 13 - sh-yes
 shown too
-FAIL - sh-no
-    command: 'sh' '-c' 'echo shown too; exit 2'
-    expected exit status 0, got 2
-FAIL - in-subshell
-    expected:
-      x
-    got:
-      y
+not ok 14 - sh-no
+#   command: 'sh' '-c' 'echo shown too; exit 2'
+#   expected exit status 0, got 2
+not ok 15 - in-subshell
+#   expected:
+#     x
+#   got:
+#     y
 7 8
-ok - piped a
-FAIL - piped b
-    expected:
-      a
-    got:
-      b
-ok - for x: prefixed
-9 passed, 9 failed"
+ok 16 - piped a
+not ok 17 - piped b
+#   expected:
+#     a
+#   got:
+#     b
+ok 18 - for x: prefixed
+1..18
+# 9 passed, 9 failed"
 run_child mixed
 # The rest of this file judges with the kit's own checks, so first compare
 # one script's whole output by hand: a kit whose checks always pass stops here.
@@ -143,9 +144,10 @@ finish
 EOF
 run_child all_pass
 check "only passing checks: exit status 0" 0 "$status"
-check "only passing checks: the closing line" "ok - a
-ok - b
-2 passed, 0 failed" "$out"
+check "only passing checks: the closing lines" "ok 1 - a
+ok 2 - b
+1..2
+# 2 passed, 0 failed" "$out"
 
 child no_check <<'EOF'
 kit_begin no_check
@@ -153,8 +155,28 @@ finish
 EOF
 run_child no_check
 check "no check ran: exit status 1" 1 "$status"
-check "no check ran: told and counted as a failure" "FAIL - at least one check ran
-0 passed, 1 failed" "$out"
+check "no check ran: told and counted as a failure" "not ok 1 - at least one check ran
+1..1
+# 0 passed, 1 failed" "$out"
+
+phase "a TAP consumer reads the results: Perl's prove"
+# prove runs each script under the shell being tested and judges it by the
+# TAP it prints alone: its numbers, "not ok" lines and the plan.
+prove_child() {
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$work" && TMPDIR=$work/tmp prove --exec "$shell" "$1.sh" >"$work/$1.prove" 2>&1) || status=$?
+  out=$(cat "$work/$1.prove")
+}
+prove_child all_pass
+check "prove: a script whose checks pass passes" 0 "$status"
+check_contains "prove: it counted both checks" "Tests=2" "$out"
+prove_child mixed
+check "prove: a script with failed checks fails" 1 "$status"
+check_contains "prove: it names the failed checks by number" "Failed tests:  2, 4, 6, 8, 10, 12, 14-15, 17" "$out"
+check_contains "prove: and reads the plan" "Failed 9/18 subtests" "$out"
+prove_child no_check
+check "prove: a script in which no check ran fails" 1 "$status"
 
 phase "clean-ups on every way a script ends"
 # Each way of ending: the script's last lines, its exit status, and a text
@@ -259,7 +281,7 @@ finish
 EOF
   run_child "trap_after_$sig"
   check "$sig trap replaced after kit_begin: finish fails" 1 "$status"
-  check_contains "$sig trap replaced after kit_begin: told" "FAIL - the kit's EXIT INT TERM HUP traps are in place" "$out"
+  check_contains "$sig trap replaced after kit_begin: told" "not ok 2 - the kit's EXIT INT TERM HUP traps are in place" "$out"
 done
 
 # Signals ignored before the script starts (a background job's SIGINT) or
@@ -274,8 +296,9 @@ status=0
 # shellcheck disable=SC2086
 TMPDIR=$work/tmp /usr/bin/env --ignore-signal=INT $shell "$work/ignored.sh" >"$work/ignored.out" 2>&1 || status=$?
 check "SIGINT ignored from the start, SIGHUP by the caller: the script runs and passes" \
-  "0|ok - a
-1 passed, 0 failed" "$status|$(cat "$work/ignored.out")"
+  "0|ok 1 - a
+1..1
+# 1 passed, 0 failed" "$status|$(cat "$work/ignored.out")"
 
 phase "the names the kit sets"
 child names <<'EOF'

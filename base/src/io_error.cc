@@ -12,8 +12,6 @@ IoError IoError::from_code(std::int32_t code) {
   return IoError(Form::Os, IoErrorKind::Uncategorized, code, {}, {});
 }
 
-IoError IoError::from_kind(IoErrorKind kind) { return IoError(Form::Kind, kind, 0, {}, {}); }
-
 IoError IoError::with_static_message(IoErrorKind kind, std::string_view message) {
   return IoError(Form::Static, kind, 0, message, {});
 }
@@ -33,8 +31,6 @@ std::string IoError::plain_message() const {
       text += ')';
       return text;
     }
-    case Form::Kind:
-      return std::string(kind_plain_message(kind_));
     case Form::Static:
       return std::string(static_text_);
     case Form::Custom:
@@ -53,11 +49,6 @@ void IoError::describe(std::string& out) const {
       out += ", message: ";
       append_quoted(out, system_message(code_));
       out += " }";
-      return;
-    case Form::Kind:
-      out += "Kind(";
-      out += kind_name(kind_);
-      out += ')';
       return;
     case Form::Static:
       out += "Error { kind: ";

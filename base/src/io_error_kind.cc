@@ -12,54 +12,51 @@ namespace {
 struct KindText {
   IoErrorKind kind;
   std::string_view name;
-  std::string_view plain;
 };
 
 // The one list of kinds and their texts, indexed by the enumeration's value.
 constexpr KindText kKindTexts[] = {
-    {IoErrorKind::NotFound, "NotFound", "entity not found"},
-    {IoErrorKind::PermissionDenied, "PermissionDenied", "permission denied"},
-    {IoErrorKind::ConnectionRefused, "ConnectionRefused", "connection refused"},
-    {IoErrorKind::ConnectionReset, "ConnectionReset", "connection reset"},
-    {IoErrorKind::HostUnreachable, "HostUnreachable", "host unreachable"},
-    {IoErrorKind::NetworkUnreachable, "NetworkUnreachable", "network unreachable"},
-    {IoErrorKind::ConnectionAborted, "ConnectionAborted", "connection aborted"},
-    {IoErrorKind::NotConnected, "NotConnected", "not connected"},
-    {IoErrorKind::AddrInUse, "AddrInUse", "address in use"},
-    {IoErrorKind::AddrNotAvailable, "AddrNotAvailable", "address not available"},
-    {IoErrorKind::NetworkDown, "NetworkDown", "network down"},
-    {IoErrorKind::BrokenPipe, "BrokenPipe", "broken pipe"},
-    {IoErrorKind::AlreadyExists, "AlreadyExists", "entity already exists"},
-    {IoErrorKind::WouldBlock, "WouldBlock", "operation would block"},
-    {IoErrorKind::NotADirectory, "NotADirectory", "not a directory"},
-    {IoErrorKind::IsADirectory, "IsADirectory", "is a directory"},
-    {IoErrorKind::DirectoryNotEmpty, "DirectoryNotEmpty", "directory not empty"},
-    {IoErrorKind::ReadOnlyFilesystem, "ReadOnlyFilesystem",
-     "read-only filesystem or storage medium"},
-    {IoErrorKind::FilesystemLoop, "FilesystemLoop",
-     "filesystem loop or indirection limit (e.g. symlink loop)"},
-    {IoErrorKind::StaleNetworkFileHandle, "StaleNetworkFileHandle", "stale network file handle"},
-    {IoErrorKind::InvalidInput, "InvalidInput", "invalid input parameter"},
-    {IoErrorKind::InvalidData, "InvalidData", "invalid data"},
-    {IoErrorKind::TimedOut, "TimedOut", "timed out"},
-    {IoErrorKind::WriteZero, "WriteZero", "write zero"},
-    {IoErrorKind::StorageFull, "StorageFull", "no storage space"},
-    {IoErrorKind::NotSeekable, "NotSeekable", "seek on unseekable file"},
-    {IoErrorKind::FilesystemQuotaExceeded, "FilesystemQuotaExceeded", "filesystem quota exceeded"},
-    {IoErrorKind::FileTooLarge, "FileTooLarge", "file too large"},
-    {IoErrorKind::ResourceBusy, "ResourceBusy", "resource busy"},
-    {IoErrorKind::ExecutableFileBusy, "ExecutableFileBusy", "executable file busy"},
-    {IoErrorKind::Deadlock, "Deadlock", "deadlock"},
-    {IoErrorKind::CrossesDevices, "CrossesDevices", "cross-device link or rename"},
-    {IoErrorKind::TooManyLinks, "TooManyLinks", "too many links"},
-    {IoErrorKind::InvalidFilename, "InvalidFilename", "invalid filename"},
-    {IoErrorKind::ArgumentListTooLong, "ArgumentListTooLong", "argument list too long"},
-    {IoErrorKind::Interrupted, "Interrupted", "operation interrupted"},
-    {IoErrorKind::Unsupported, "Unsupported", "unsupported"},
-    {IoErrorKind::UnexpectedEof, "UnexpectedEof", "unexpected end of file"},
-    {IoErrorKind::OutOfMemory, "OutOfMemory", "out of memory"},
-    {IoErrorKind::Other, "Other", "other error"},
-    {IoErrorKind::Uncategorized, "Uncategorized", "uncategorized error"},
+    {IoErrorKind::NotFound, "NotFound"},
+    {IoErrorKind::PermissionDenied, "PermissionDenied"},
+    {IoErrorKind::ConnectionRefused, "ConnectionRefused"},
+    {IoErrorKind::ConnectionReset, "ConnectionReset"},
+    {IoErrorKind::HostUnreachable, "HostUnreachable"},
+    {IoErrorKind::NetworkUnreachable, "NetworkUnreachable"},
+    {IoErrorKind::ConnectionAborted, "ConnectionAborted"},
+    {IoErrorKind::NotConnected, "NotConnected"},
+    {IoErrorKind::AddrInUse, "AddrInUse"},
+    {IoErrorKind::AddrNotAvailable, "AddrNotAvailable"},
+    {IoErrorKind::NetworkDown, "NetworkDown"},
+    {IoErrorKind::BrokenPipe, "BrokenPipe"},
+    {IoErrorKind::AlreadyExists, "AlreadyExists"},
+    {IoErrorKind::WouldBlock, "WouldBlock"},
+    {IoErrorKind::NotADirectory, "NotADirectory"},
+    {IoErrorKind::IsADirectory, "IsADirectory"},
+    {IoErrorKind::DirectoryNotEmpty, "DirectoryNotEmpty"},
+    {IoErrorKind::ReadOnlyFilesystem, "ReadOnlyFilesystem"},
+    {IoErrorKind::FilesystemLoop, "FilesystemLoop"},
+    {IoErrorKind::StaleNetworkFileHandle, "StaleNetworkFileHandle"},
+    {IoErrorKind::InvalidInput, "InvalidInput"},
+    {IoErrorKind::InvalidData, "InvalidData"},
+    {IoErrorKind::TimedOut, "TimedOut"},
+    {IoErrorKind::WriteZero, "WriteZero"},
+    {IoErrorKind::StorageFull, "StorageFull"},
+    {IoErrorKind::NotSeekable, "NotSeekable"},
+    {IoErrorKind::FilesystemQuotaExceeded, "FilesystemQuotaExceeded"},
+    {IoErrorKind::FileTooLarge, "FileTooLarge"},
+    {IoErrorKind::ResourceBusy, "ResourceBusy"},
+    {IoErrorKind::ExecutableFileBusy, "ExecutableFileBusy"},
+    {IoErrorKind::Deadlock, "Deadlock"},
+    {IoErrorKind::CrossesDevices, "CrossesDevices"},
+    {IoErrorKind::TooManyLinks, "TooManyLinks"},
+    {IoErrorKind::InvalidFilename, "InvalidFilename"},
+    {IoErrorKind::ArgumentListTooLong, "ArgumentListTooLong"},
+    {IoErrorKind::Interrupted, "Interrupted"},
+    {IoErrorKind::Unsupported, "Unsupported"},
+    {IoErrorKind::UnexpectedEof, "UnexpectedEof"},
+    {IoErrorKind::OutOfMemory, "OutOfMemory"},
+    {IoErrorKind::Other, "Other"},
+    {IoErrorKind::Uncategorized, "Uncategorized"},
 };
 
 static_assert(std::size(kKindTexts) == kIoErrorKindCount, "every kind needs its name and message");
@@ -67,7 +64,7 @@ static_assert(std::size(kKindTexts) == kIoErrorKindCount, "every kind needs its 
 constexpr bool texts_in_enum_order() {
   for (std::size_t i = 0; i < kIoErrorKindCount; ++i) {
     if (static_cast<std::size_t>(kKindTexts[i].kind) != i) return false;
-    if (kKindTexts[i].name.empty() || kKindTexts[i].plain.empty()) return false;
+    if (kKindTexts[i].name.empty()) return false;
   }
   return true;
 }
@@ -78,8 +75,6 @@ const KindText& texts_of(IoErrorKind kind) { return kKindTexts[static_cast<unsig
 }  // namespace
 
 std::string_view kind_name(IoErrorKind kind) { return texts_of(kind).name; }
-
-std::string_view kind_plain_message(IoErrorKind kind) { return texts_of(kind).plain; }
 
 IoErrorKind kind_of_code(std::int32_t code) {
   // Written against the <cerrno> names rather than raw numbers, so the table

@@ -33,19 +33,15 @@ TEST(KindOfCode, EverythingElseIsUncategorized) {
   }
 }
 
-TEST(KindTexts, NoTwoKindsShareANameOrAMessage) {
+TEST(KindTexts, NoTwoKindsShareAName) {
   std::set<std::string_view> names;
-  std::set<std::string_view> messages;
   for (std::size_t i = 0; i < kIoErrorKindCount; ++i) {
     const auto kind = static_cast<IoErrorKind>(i);
     EXPECT_TRUE(names.insert(kind_name(kind)).second) << kind_name(kind);
-    EXPECT_TRUE(messages.insert(kind_plain_message(kind)).second) << kind_plain_message(kind);
   }
   EXPECT_EQ(kind_name(IoErrorKind::Uncategorized), "Uncategorized");
   EXPECT_EQ(kind_name(IoErrorKind::NotFound), "NotFound");
-  EXPECT_EQ(kind_plain_message(IoErrorKind::UnexpectedEof), "unexpected end of file");
-  EXPECT_EQ(kind_plain_message(IoErrorKind::FilesystemLoop),
-            "filesystem loop or indirection limit (e.g. symlink loop)");
+  EXPECT_EQ(kind_name(IoErrorKind::FilesystemLoop), "FilesystemLoop");
 }
 
 }  // namespace

@@ -33,8 +33,6 @@ TEST(IoError, DescriptionsAndPlainMessagesOfEachForm) {
       {IoError::from_code(-3),
        "Os { code: -3, kind: Uncategorized, message: \"Unknown error -3\" }",
        "Unknown error -3 (os error -3)", IoErrorKind::Uncategorized},
-      {IoError::from_kind(IoErrorKind::NotFound), "Kind(NotFound)", "entity not found",
-       IoErrorKind::NotFound},
       {IoError::with_static_message(IoErrorKind::UnexpectedEof, "failed to fill whole buffer"),
        "Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }",
        "failed to fill whole buffer", IoErrorKind::UnexpectedEof},

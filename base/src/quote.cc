@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "base/unicode_tables.h"
 #include "base/utf8.h"
-#include "unicode_tables.h"
 
 namespace tarn {
 namespace {

@@ -7,7 +7,7 @@
 // The ranges are derived from the Unicode Character Database: they are the
 // data files' properties and categories folded into one table of code point
 // ranges, not a copy of the files themselves.
-#include "unicode_tables.h"
+#include "base/unicode_tables.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "unicode_tables.h"
+#include "base/unicode_tables.h"
 
 #include <gtest/gtest.h>
 

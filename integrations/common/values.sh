@@ -33,6 +33,19 @@
 #     file system without /sys) counts every field as fitting; a live sysfs
 #     without soc0 (the SoC driver not loaded yet) fits none;
 #   - TARN_OMIT_FIELDS in the settings file names its field.
+#
+# Beside the five fields, chip_uid is the chip's unique ID as the kernel's
+# SoC driver publishes it, the text of $ROOTFS_BASE/sys/devices/soc0/
+# serial_number without its line end (upper-case hex, 16 digits on kernel
+# 6.12's i.MX8M Plus, 32 on newer kernels). It is the board's own only on a
+# chip of the table's chip_uid list, whose cpu_id the fixed layout does not
+# hold (the i.MX8M Plus today), and only in that form, not all 0 and not read-locked
+# (BADABADA in it); on every other chip cpu_id names the board and chip_uid
+# is left out without a word. On a chip the kernel names whose fields do not
+# all fit the fixed layout (the i.MX7D and every i.MX8M), mac_addr is taken
+# from the kernel's nvmem cell instead where there is one: the cell mac-address@OFFSET
+# of the fuse device with the lowest OFFSET, its 6 bytes in the kernel's
+# order (tarn_mac_source says which: fuses or cell).
 
 # The rule's chip lists and forms come from the one field table,
 # nvmem/fields.txt, as the C++ rule of the boot path does.
@@ -66,6 +79,10 @@ _tarn_form_why() {
 # ---- End of the generated part
 
 _tarn_fields='cpu_id reg_id hw_variant serial_num mac_addr'
+# What tarn_read, tarn_own and tarn_list take: the five and the kernel's ID.
+_tarn_values="$_tarn_fields chip_uid"
+_tarn_serial_number=sys/devices/soc0/serial_number
+_tarn_cells=sys/bus/nvmem/devices/imx-ocotp0/cells
 _tarn_newline='
 '
 # A carriage return, a tab, the byte 0x01 and a UTF-8 byte order mark,
@@ -107,12 +124,26 @@ tarn_say() {
 # tool's diagnostic line is on stderr, followed by a line of its own when the
 # fuse file is missing (the driver is not loaded) or a value is missing, and
 # tarn_read_reason says what failed, as one word: no_fuse_file, tool_failed
-# or incomplete. Status 2 for a FIELD that is not one of the five.
+# or incomplete. Status 2 for a FIELD that is not one of the five. FIELD
+# may also be chip_uid: tarn_chip_uid is then the kernel's text, or empty
+# where the kernel publishes none (tarn_own says whether it counts). Asked
+# for mac_addr on a chip whose fixed layout does not hold it, tarn_mac_addr
+# is the kernel's mac-address cell where there is one (tarn_mac_source cell,
+# else fuses).
 tarn_read() {
   tarn_read_reason=
+  _tarn_tool_fields=
   for _tarn_field; do
-    _tarn_known "$_tarn_field" || return 2
+    _tarn_known_value "$_tarn_field" || return 2
+    if [ "$_tarn_field" = chip_uid ]; then
+      _tarn_read_chip_uid
+    else
+      _tarn_tool_fields="$_tarn_tool_fields $_tarn_field"
+    fi
   done
+  # shellcheck disable=SC2086 # the fields are plain words
+  set -- $_tarn_tool_fields
+  [ "$#" -gt 0 ] || return 0
   _tarn_report=$("$_tarn_binary" --plain "$@") || {
     _tarn_status=$?
     _tarn_load_root
@@ -142,6 +173,10 @@ tarn_read() {
     tarn_say "tarn-info printed more values than asked for"
     return 1
   fi
+  tarn_mac_source=fuses
+  case " $* " in
+    *" mac_addr "*) _tarn_read_mac_cell ;;
+  esac
 }
 
 # tarn_value FIELD: sets tarn_value_of to the value tarn_read set for FIELD.
@@ -152,6 +187,7 @@ tarn_value() {
     hw_variant) tarn_value_of=${tarn_hw_variant-} ;;
     serial_num) tarn_value_of=${tarn_serial_num-} ;;
     mac_addr) tarn_value_of=${tarn_mac_addr-} ;;
+    chip_uid) tarn_value_of=${tarn_chip_uid-} ;;
     *) return 2 ;;
   esac
 }
@@ -159,11 +195,21 @@ tarn_value() {
 # tarn_own FIELD VALUE: status 0 when VALUE, as tarn-info prints FIELD, is the
 # board's own; else status 1 and tarn_why says why, to follow the value in a
 # message ("cpu_id badabadabadabada is read-locked ..."). Status 2 for a
-# FIELD that is not one of the five. Reads soc_id and the settings file once
-# per run, however often it is called.
+# FIELD that is not one of the five or chip_uid. Reads soc_id and the
+# settings file once per run, however often it is called. For chip_uid on a
+# chip where cpu_id names the board, or where the kernel publishes no
+# serial_number, tarn_why is empty as well: there is nothing to say.
 tarn_own() {
   tarn_why=
   _tarn_chip_wide=
+  [ "$1" != chip_uid ] || {
+    _tarn_own_chip_uid "$2"
+    return
+  }
+  [ "$1:${tarn_mac_source-}" != mac_addr:cell ] || [ "$2" != "${tarn_mac_addr-}" ] || {
+    _tarn_own_mac_cell "$2"
+    return
+  }
   case $1:$2 in
     cpu_id:* | reg_id:*) _tarn_form='????????????????' _tarn_digits=hex ;;
     serial_num:*) _tarn_form='??????????' _tarn_digits=decimal ;;
@@ -220,8 +266,8 @@ tarn_own_fields() {
       tarn_fields="$tarn_fields $_tarn_field"
     elif [ -n "$_tarn_chip_wide" ]; then
       _tarn_wide_fields="$_tarn_wide_fields $_tarn_field"
-    else
-      tarn_say "left out: $_tarn_field $tarn_value_of $tarn_why"
+    elif [ -n "$tarn_why" ]; then
+      tarn_say "left out: $_tarn_field${tarn_value_of:+ $tarn_value_of} $tarn_why"
     fi
   done
   tarn_fields=${tarn_fields# }
@@ -244,9 +290,10 @@ tarn_list() {
 }
 
 # tarn_board_id: what names the board, for its host name and RAUC's serial:
-# serial_num when it is the board's own, else cpu_id when that is. Sets
-# tarn_id_field and tarn_id, or status 1 with tarn_why naming both reasons.
-# Needs tarn_read serial_num cpu_id first.
+# serial_num when it is the board's own, else cpu_id when that is, else
+# chip_uid when tarn_read read it and it is. Sets tarn_id_field and tarn_id,
+# or status 1 with tarn_why naming the reasons. Needs tarn_read serial_num
+# cpu_id [chip_uid] first.
 tarn_board_id() {
   tarn_id_field=serial_num tarn_id=$tarn_serial_num
   tarn_own serial_num "$tarn_serial_num" && return
@@ -254,6 +301,13 @@ tarn_board_id() {
   tarn_id_field=cpu_id tarn_id=$tarn_cpu_id
   tarn_own cpu_id "$tarn_cpu_id" && return
   tarn_why="serial_num $tarn_serial_num $_tarn_why_serial, and cpu_id $tarn_cpu_id $tarn_why"
+  if [ -n "${tarn_chip_uid+set}" ]; then
+    _tarn_why_ids=$tarn_why
+    tarn_id_field=chip_uid tarn_id=$tarn_chip_uid
+    tarn_own chip_uid "$tarn_chip_uid" && return
+    [ -z "$tarn_why" ] || _tarn_why_ids="$_tarn_why_ids, and chip_uid${tarn_chip_uid:+ $tarn_chip_uid} $tarn_why"
+    tarn_why=$_tarn_why_ids
+  fi
   tarn_id_field='' tarn_id=''
   return 1
 }
@@ -389,6 +443,110 @@ _tarn_known() {
   esac
 }
 
+# _tarn_known_value NAME: status 0 for one of the five fields or chip_uid.
+_tarn_known_value() {
+  [ "$1" = chip_uid ] || _tarn_known "$1"
+}
+
+# _tarn_cpu_id_trusted: status 0 unless the kernel names one chip of the
+# table's chip_uid list, whose unique ID the fixed layout does not hold.
+_tarn_cpu_id_trusted() {
+  _tarn_load_chip
+  [ "$_tarn_chip_state" = named ] || return 0
+  # shellcheck disable=SC2086 # the list's words
+  ! _tarn_in_list "$_tarn_chip_name" $_tarn_chips_chip_uid
+}
+
+# _tarn_read_chip_uid: sets tarn_chip_uid to the first line of the kernel's
+# serial_number, empty when there is none or it cannot be read.
+_tarn_read_chip_uid() {
+  _tarn_load_root
+  tarn_chip_uid=
+  [ -f "$_tarn_root$_tarn_serial_number" ] && [ -r "$_tarn_root$_tarn_serial_number" ] || return 0
+  { IFS= read -r tarn_chip_uid || :; } <"$_tarn_root$_tarn_serial_number" 2>/dev/null || tarn_chip_uid=
+}
+
+# _tarn_own_chip_uid VALUE: tarn_own for chip_uid.
+_tarn_own_chip_uid() {
+  _tarn_cpu_id_trusted && return 1
+  _tarn_load_omitted
+  case " $_tarn_omitted " in
+    *" chip_uid "*)
+      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
+      return 1
+      ;;
+  esac
+  case $1 in
+    # No serial_number (an older kernel, or no SoC driver): nothing to add
+    # to what cpu_id's reason says.
+    '') return 1 ;;
+    *[!0-9A-F]*) tarn_why="is not in the form the kernel prints (16 or 32 upper-case hex digits)" ;;
+    *BADABADA*) tarn_why="is read-locked (BADABADA in it)" ;;
+    *[!0]*) ;;
+    *) tarn_why="is blank (never burnt: all 0)" ;;
+  esac
+  [ -z "$tarn_why" ] || return 1
+  case ${#1} in
+    16 | 32) ;;
+    *) tarn_why="is not in the form the kernel prints (16 or 32 upper-case hex digits)" ;;
+  esac
+  [ -z "$tarn_why" ]
+}
+
+# _tarn_read_mac_cell: on a chip whose fixed layout does not hold the MAC
+# (the kernel names one that is not in the all-fields list), sets
+# tarn_mac_addr to the kernel's mac-address cell with the lowest offset, as
+# tarn-info prints a MAC, and tarn_mac_source to cell. Leaves them alone
+# where there is no such cell or it does not hold 6 bytes.
+_tarn_read_mac_cell() {
+  _tarn_load_chip
+  [ "$_tarn_chip_state" = named ] || return 0
+  # shellcheck disable=SC2086 # the list's words
+  ! _tarn_in_list "$_tarn_chip_name" $_tarn_chips_all_fields || return 0
+  _tarn_cell='' _tarn_cell_offset=''
+  for _tarn_path in "$_tarn_root$_tarn_cells"/mac-address@*; do
+    [ -f "$_tarn_path" ] || continue
+    _tarn_offset=${_tarn_path##*@}
+    _tarn_offset=${_tarn_offset%%,*}
+    case $_tarn_offset in
+      '' | *[!0-9a-f]*) continue ;;
+    esac
+    if [ -z "$_tarn_cell" ] || [ $((0x$_tarn_offset)) -lt $((0x$_tarn_cell_offset)) ]; then
+      _tarn_cell=$_tarn_path _tarn_cell_offset=$_tarn_offset
+    fi
+  done
+  [ -n "$_tarn_cell" ] || return 0
+  # shellcheck disable=SC2046 # one word per byte
+  set -- $(od -An -v -tx1 "$_tarn_cell" 2>/dev/null)
+  [ "$#" -eq 6 ] || return 0
+  tarn_mac_addr=$1:$2:$3:$4:$5:$6 tarn_mac_source=cell
+}
+
+# _tarn_own_mac_cell VALUE: tarn_own for a MAC from the kernel's cell. The
+# cell starts at a fuse word, so a read-locked word (bytes da ba da ba) shows
+# as da:ba at either end in the file's order, or as ba:da at either end where
+# the driver reverses the bytes (the i.MX8M Plus).
+_tarn_own_mac_cell() {
+  _tarn_load_omitted
+  case " $_tarn_omitted " in
+    *" mac_addr "*)
+      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
+      return 1
+      ;;
+  esac
+  case $1 in
+    ??:??:??:??:??:??) ;;
+    *) tarn_why="is not in the form tarn-info prints" ;;
+  esac
+  case $1 in
+    *[!0-9a-f:]*) tarn_why="is not in the form tarn-info prints" ;;
+    ba:da:* | *:ba:da | da:ba:* | *:da:ba) tarn_why="is read-locked (its fuse word reads 0xBADABADA)" ;;
+    00:00:00:00:00:00) tarn_why="is blank (never burnt: every byte 0x00)" ;;
+    ff:ff:ff:ff:ff:ff) tarn_why="is blank (every byte 0xFF)" ;;
+  esac
+  [ -z "$tarn_why" ]
+}
+
 # _tarn_set_value FIELD VALUE: the assignment tarn_read makes.
 _tarn_set_value() {
   case $1 in
@@ -516,10 +674,10 @@ _tarn_load_omitted() {
   _tarn_omitted=
   tarn_setting TARN_OMIT_FIELDS || return 0
   for _tarn_word in $tarn_setting_value; do
-    if _tarn_known "$_tarn_word"; then
+    if _tarn_known_value "$_tarn_word"; then
       _tarn_omitted="$_tarn_omitted $_tarn_word"
     else
-      tarn_say "TARN_OMIT_FIELDS in $tarn_settings_file names \"$_tarn_word\", which is no field (one of: $_tarn_fields); ignored"
+      tarn_say "TARN_OMIT_FIELDS in $tarn_settings_file names \"$_tarn_word\", which is no field (one of: $_tarn_values); ignored"
     fi
   done
 }

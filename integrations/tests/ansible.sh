@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS ansible jq
 # Ansible's own setup module gathers the installed fact: the five values on
 # the sample; on the real boards and the blank and partly read-locked banks only
 # the values that are the board's own, so the others are not defined; without
@@ -37,6 +38,12 @@ for name in digi-cc6 digi-cc8mmini blank one-word; do
       '{tarn_info: with_entries(select(.key as $k | $own | split(" ") | index($k)))}')" "$facts"
   echo "    $facts"
 done
+
+make_imx8mp_root "$WORK/imx8mp-kernel"
+facts=$(setup "$WORK/imx8mp-kernel")
+check "i.MX8MP with the kernel's serial_number: ansible_local.tarn_info holds chip_uid and the cell's MAC" \
+  "{\"tarn_info\":{\"chip_uid\":\"$imx8mp_uid\",\"mac_addr\":\"$imx8mp_mac\"}}" "$facts"
+echo "    $facts"
 
 facts=$(setup "$MISSING_ROOT")
 check "missing file: ansible_local.tarn_info is Ansible's failure text with the tool's diagnostic and the driver's line" \

@@ -10,7 +10,7 @@
 # and PATH starting with $STAGE/usr/bin, in a mount namespace of its own where
 # /usr/lib and /usr/bin show the installed /usr/lib/tarn-info and
 # /usr/bin/tarn-info, which the scripts source and run. Each check prints
-# "ok - NAME" or "FAIL - NAME" with what differed; a test file exits 1 if any
+# "ok N - NAME" or "not ok N - NAME" with what differed; a test file exits 1 if any
 # check failed. The test files run under set -euo pipefail: a command whose
 # failure a check looks at is run as `rc=0; out=$(...) || rc=$?`.
 
@@ -122,6 +122,22 @@ make_banks() {
         ;;
     esac
   done
+}
+
+# make_imx8mp_root DIR: a copy of an i.MX8M Plus board's files below DIR as
+# kernel 6.12 writes them for the bank imx8mp (as .ci/imx8mp-board.sh shows
+# on the emulated board): the fuse file, soc_id, serial_number and the MAC
+# cells. Sets imx8mp_uid and imx8mp_mac to what the integrations publish.
+# shellcheck disable=SC2034 # the test files use them
+make_imx8mp_root() {
+  local cells=$1/sys/bus/nvmem/devices/imx-ocotp0/cells
+  mkdir -p "$cells" "$1/sys/devices/soc0"
+  fuse_bank_make imx8mp "$1/sys/bus/nvmem/devices/imx-ocotp0/nvmem"
+  printf 'i.MX8MP\n' >"$1/sys/devices/soc0/soc_id"
+  imx8mp_uid=0123456789ABCDEF imx8mp_mac=02:22:33:44:55:66
+  printf '%s\n' "$imx8mp_uid" >"$1/sys/devices/soc0/serial_number"
+  printf '\002\042\063\104\125\146' >"$cells/mac-address@90,0"
+  printf '\000\000\000\000\000\000' >"$cells/mac-address@96,0"
 }
 
 # bank_values BANK: sets value[FIELD] to what the table says BANK's FIELD

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS busybox dash jq
 # values.sh as a library and as the field treats it, under busybox sh, dash
 # and bash: the example of integrations.md runs as shown; settings lines
 # that name a key in another form are warned about, naming the line;
@@ -205,6 +206,64 @@ for shell in "${shells[@]}"; do
     [ "$(trap)" = "$before" ] && echo same' sh "$lib/values.sh" "$WORK") || true
   check "$shell: tarn_replace leaves the caller's traps alone" "same
 mine" "$out"
+done
+
+phase "chip_uid and the MAC cell"
+# The kernel's files of an i.MX8M-class board below a root copy, on the
+# imx8mp bank: soc_id, serial_number (printf's format, "-" for none) and the
+# fuse device's cells (NAME=HEX ..., "-" for none); what the rule makes of
+# them (its own fields, chip_uid, mac_addr and where it came from), what it
+# says of chip_uid and mac_addr, and the Mender identity's line.
+#   NAME|SOC_ID|SERIAL_NUMBER|CELLS|OWN|CHIP_UID|MAC|SAID|IDENTITY
+uid=0123456789ABCDEF
+cell="mac-address@90,0=022233445566 mac-address@96,0=0a0b0c0d0e0f"
+uid_cases=(
+  "16 digits|i.MX8MP|$uid\n|$cell|mac_addr chip_uid|$uid|02:22:33:44:55:66 from cell||chip_uid=$uid"
+  "32 digits|i.MX8MP|$uid$uid\n|$cell|mac_addr chip_uid|$uid$uid|02:22:33:44:55:66 from cell||chip_uid=$uid$uid"
+  "no line end|i.MX8MP|$uid|-|chip_uid|$uid|00:12:34:56:78:9a from fuses|mac_addr 00:12:34:56:78:9a is not the board's own: the i.MX8MP keeps other fuse words there|chip_uid=$uid"
+  "lower case|i.MX8MP|0123456789abcdef\n|$cell|mac_addr|0123456789abcdef|02:22:33:44:55:66 from cell|chip_uid 0123456789abcdef is not in the form the kernel prints (16 or 32 upper-case hex digits)|"
+  "17 digits|i.MX8MP|${uid}0\n|$cell|mac_addr|${uid}0|02:22:33:44:55:66 from cell|chip_uid ${uid}0 is not in the form the kernel prints (16 or 32 upper-case hex digits)|"
+  "blank|i.MX8MP|0000000000000000\n|mac-address@90,0=000000000000||0000000000000000|00:00:00:00:00:00 from cell|mac_addr 00:00:00:00:00:00 is blank (never burnt: every byte 0x00)
+chip_uid 0000000000000000 is blank (never burnt: all 0)|"
+  "read-locked|i.MX8MP|01234567BADABADA\n|mac-address@90,0=badabadabada||01234567BADABADA|ba:da:ba:da:ba:da from cell|mac_addr ba:da:ba:da:ba:da is read-locked (its fuse word reads 0xBADABADA)
+chip_uid 01234567BADABADA is read-locked (BADABADA in it)|"
+  "one MAC word locked|i.MX8MP|$uid\n|mac-address@90,0=bada33445566|chip_uid|$uid|ba:da:33:44:55:66 from cell|mac_addr ba:da:33:44:55:66 is read-locked (its fuse word reads 0xBADABADA)|chip_uid=$uid"
+  "no serial_number|i.MX8MP|-|$cell|mac_addr||02:22:33:44:55:66 from cell||"
+  "cell too short|i.MX8MP|$uid\n|mac-address@90,0=02223344|chip_uid|$uid|00:12:34:56:78:9a from fuses|mac_addr 00:12:34:56:78:9a is not the board's own: the i.MX8MP keeps other fuse words there|chip_uid=$uid"
+  "i.MX8MM: cpu_id names it|i.MX8MM|$uid\n|$cell|cpu_id mac_addr|$uid|02:22:33:44:55:66 from cell||cpu_id=0000000189abcdef"
+  "i.MX6Q: the fixed layout holds all|i.MX6Q|$uid\n|$cell|cpu_id reg_id hw_variant serial_num mac_addr|$uid|00:12:34:56:78:9a from fuses||cpu_id=0000000189abcdef"
+)
+identity=$STAGE/usr/share/tarn-info/mender-device-identity
+for entry in "${uid_cases[@]}"; do
+  IFS='|' read -r name soc serial cells want_own want_uid want_mac want_said want_identity <<<"$entry"
+  want_said=${entry#*|*|*|*|*|*|*|}
+  want_said=${want_said%|*}
+  root=$WORK/uid/${name// /-}
+  mkdir -p "$root/sys/bus/nvmem/devices/imx-ocotp0/cells" "$root/sys/devices/soc0"
+  fuse_bank_make imx8mp "$root/sys/bus/nvmem/devices/imx-ocotp0/nvmem"
+  printf '%s\n' "$soc" >"$root/sys/devices/soc0/soc_id"
+  # shellcheck disable=SC2059 # the case's format
+  [[ $serial == - ]] || printf "$serial" >"$root/sys/devices/soc0/serial_number"
+  if [[ $cells != - ]]; then
+    for one in $cells; do
+      printf '%s' "${one#*=}" | xxd -r -p >"$root/sys/bus/nvmem/devices/imx-ocotp0/cells/${one%%=*}"
+    done
+  fi
+  for shell in "${shells[@]}"; do
+    rc=0
+    # shellcheck disable=SC2016,SC2086 # expanded by the inner shell; the shell's words
+    out=$(ROOTFS_BASE=$root $shell -c '. "$1"
+      tarn_read cpu_id reg_id hw_variant serial_num mac_addr chip_uid || exit
+      tarn_own_fields cpu_id reg_id hw_variant serial_num mac_addr chip_uid 2>"$2"
+      printf "%s|%s|%s from %s" "$tarn_fields" "$tarn_chip_uid" "$tarn_mac_addr" "$tarn_mac_source"' \
+      sh "$lib/values.sh" "$WORK/said") || rc=$?
+    said=$(sed -n 's/^tarn-info: left out: \(\(chip_uid\|mac_addr\) .*\)/\1/p' "$WORK/said")
+    check "$shell chip_uid, $name: own fields, chip_uid, mac_addr, what it says" \
+      "0|$want_own|$want_uid|$want_mac|$want_said" "$rc|$out|$said"
+    rc=0
+    out=$(ROOTFS_BASE=$root $shell "$identity" 2>/dev/null) || rc=$?
+    check "$shell chip_uid, $name: the Mender identity" "$([[ -n $want_identity ]] && echo 0 || echo 1)|$want_identity" "$rc|$out"
+  done
 done
 
 phase "signals"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS mender openssl python3 jq
 # Debian's Mender client runs the identity and inventory scripts itself. It
 # only looks in /usr/share/mender/{identity,inventory} and /etc/mender, so
 # each run gets a private mount namespace with temporary folders mounted over
@@ -98,6 +99,13 @@ for name in digi-cc6 all-locked imx8mp; do
     grep -e 'Output (stderr)' -e 'level=error msg="Failed to authorize' "$WORK/identity.log" | sed 's/^/    /' || true
   fi
 done
+
+# An i.MX8M Plus with the kernel's ID of the chip: the client sends chip_uid.
+make_imx8mp_root "$WORK/imx8mp-kernel"
+ROOTFS_BASE=$WORK/imx8mp-kernel timeout 60 "${client[@]}" bootstrap >"$WORK/identity.log" 2>&1 || true
+check_contains "identity, i.MX8MP with the kernel's serial_number: the authorization data holds chip_uid" \
+  "$(logged "Authorization data: {{\"chip_uid\":\"$imx8mp_uid\"}")" "$(cat "$WORK/identity.log")"
+grep -o 'Authorization data: {{[^}]*}' "$WORK/identity.log" | sed 's/^/    /' || true
 
 # Inventory, as the client uploads it to the stand-in server.
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS prometheus-node-exporter promtool curl
 # Debian's node exporter, on 127.0.0.1 with only the textfile collector,
 # serves the metric the installed script writes; promtool accepts the file; a
 # failed read replaces the served identity with tarn_info_read_success 0 and
@@ -87,6 +88,12 @@ for name in digi-cc8mmini digi-cc6 blank; do
   [[ -z $labels ]] || labels="{${labels#,}}"
   serve "$name" "tarn_info$labels 1"
 done
+# An i.MX8M Plus with the kernel's ID of the chip and its MAC cell.
+make_imx8mp_root "$WORK/imx8mp-kernel"
+rc=0
+ROOTFS_BASE=$WORK/imx8mp-kernel "$script" "$dir" 2>/dev/null || rc=$?
+check "i.MX8MP with the kernel's serial_number: the script succeeds" 0 "$rc"
+serve "i.MX8MP with the kernel's serial_number" "tarn_info{chip_uid=\"$imx8mp_uid\",mac_addr=\"$imx8mp_mac\"} 1"
 
 # Values not in the tool's form.
 mkdir -p "$WORK/odd"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS rauc dbus-daemon jq
 # Debian's RAUC runs the installed system-info handler when its service
 # starts. The service runs on a private D-Bus daemon (RAUC uses the system
 # bus; DBUS_SYSTEM_BUS_ADDRESS points it at the private one), with a minimal

@@ -50,9 +50,7 @@ TEST(BoardDumps, DecodeToTheReportsWrittenBesideThem) {
       image.error().describe(description);
       return description;
     }();
-    auto report = decode_report(image.value(), kDefaultFields, false);
-    ASSERT_TRUE(report.ok());
-    EXPECT_EQ(key_lines(report.value()), expected);
+    EXPECT_EQ(key_lines(decode_report(image.value(), kDefaultFields)), expected);
   }
 }
 

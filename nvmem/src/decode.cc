@@ -19,15 +19,14 @@ std::uint32_t little_endian(std::span<const std::uint8_t> bytes) {
   return value;
 }
 
-// A 4-byte group read little-endian; fails unless the group is 4 bytes long.
-Result<std::uint32_t, TryFromSliceError> word_from_group(std::span<const std::uint8_t> group) {
-  if (group.size() != 4) return fail(TryFromSliceError{});
-  return little_endian(group);
-}
-
 std::span<const std::uint8_t> bytes_at(const FuseImage& image, std::size_t offset,
                                        std::size_t length) {
   return std::span<const std::uint8_t>(image.bytes).subspan(offset, length);
+}
+
+// The fuse word of the 4-byte group at `offset`, read little-endian.
+std::uint32_t word_at(const FuseImage& image, std::size_t offset) {
+  return little_endian(bytes_at(image, offset, 4));
 }
 
 // Writes `digits` hex digits of `value` at `out` and returns their end. The
@@ -41,12 +40,10 @@ char* put_hex(char* out, std::uint32_t value, int digits) {
 
 // Two fuse words from an 8-byte stretch, the lower offset first, each as 8
 // hex digits: the reading of cpu_id and reg_id.
-Result<std::string, NvmemError> word_run_text(const FuseImage& image, std::size_t offset) {
+std::string word_run_text(const FuseImage& image, std::size_t offset) {
   char text[16];
   for (std::size_t group = 0; group < 2; ++group) {
-    auto word = word_from_group(bytes_at(image, offset + group * 4, 4));
-    if (!word) return fail(NvmemError::decode_bytes(word.error()));
-    put_hex(text + group * 8, word.value(), 8);
+    put_hex(text + group * 8, word_at(image, offset + group * 4), 8);
   }
   return std::string(text, sizeof text);
 }
@@ -54,13 +51,12 @@ Result<std::string, NvmemError> word_run_text(const FuseImage& image, std::size_
 // The four bytes of the word at 0x88 from high to low, then the two low
 // bytes of the word at 0x8C from high to low. Boards in the field print it
 // this way, so the order stays even though it is not the chip maker's.
-Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
+std::string mac_addr_text(const FuseImage& image) {
   std::uint8_t sequence[8];
   for (std::size_t group = 0; group < 2; ++group) {
-    auto word = word_from_group(bytes_at(image, offset_of(Field::mac_addr) + group * 4, 4));
-    if (!word) return fail(NvmemError::decode_bytes(word.error()));
+    const std::uint32_t word = word_at(image, offset_of(Field::mac_addr) + group * 4);
     for (std::size_t i = 0; i < 4; ++i) {
-      sequence[group * 4 + i] = static_cast<std::uint8_t>(word.value() >> (24 - 8 * i));
+      sequence[group * 4 + i] = static_cast<std::uint8_t>(word >> (24 - 8 * i));
     }
   }
   char text[17];
@@ -75,7 +71,7 @@ Result<std::string, NvmemError> mac_addr_text(const FuseImage& image) {
 
 }  // namespace
 
-Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field) {
+std::string decode_field(const FuseImage& image, Field field) {
   switch (field) {
     case Field::cpu_id:
       return word_run_text(image, offset_of(Field::cpu_id));
@@ -103,15 +99,11 @@ Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field
   return std::string();
 }
 
-Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
-                                         bool values_only) {
+Report decode_report(const FuseImage& image, std::span<const Field> fields) {
   Report report;
-  report.values_only = values_only;
   report.entries.reserve(fields.size());
   for (const Field field : fields) {
-    auto value = decode_field(image, field);
-    if (!value) return fail(value.take_error());
-    report.entries.push_back(ReportEntry{field_word(field), value.take_value()});
+    report.entries.push_back(ReportEntry{field_word(field), decode_field(image, field)});
   }
   return report;
 }

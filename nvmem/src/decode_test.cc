@@ -22,11 +22,7 @@ using testing::kValuesB;
 using testing::kValuesUnburnt;
 using testing::put;
 
-std::string value_of(const FuseImage& image, Field field) {
-  auto value = decode_field(image, field);
-  EXPECT_TRUE(value.ok());
-  return value.ok() ? value.value() : std::string();
-}
+std::string value_of(const FuseImage& image, Field field) { return decode_field(image, field); }
 
 TEST(DecodeField, KnownImages) {
   struct Case {
@@ -115,10 +111,8 @@ TEST(DecodeField, SwappingTheCpuIdWordsSwapsTheHalves) {
 
 TEST(DecodeReport, OneEntryPerRequestedFieldInOrder) {
   const std::vector<Field> fields = {Field::mac_addr, Field::cpu_id, Field::cpu_id};
-  auto report = decode_report(image_b(), fields, true);
-  ASSERT_TRUE(report.ok());
-  EXPECT_TRUE(report.value().values_only);
-  const auto& entries = report.value().entries;
+  const Report report = decode_report(image_b(), fields);
+  const auto& entries = report.entries;
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].key, "mac_addr");
   EXPECT_EQ(entries[0].value, kValuesB.mac_addr);
@@ -126,10 +120,7 @@ TEST(DecodeReport, OneEntryPerRequestedFieldInOrder) {
   EXPECT_EQ(entries[2].key, "cpu_id");
   EXPECT_EQ(entries[1].value, entries[2].value);
 
-  auto empty = decode_report(image_b(), {}, false);
-  ASSERT_TRUE(empty.ok());
-  EXPECT_TRUE(empty.value().entries.empty());
-  EXPECT_FALSE(empty.value().values_only);
+  EXPECT_TRUE(decode_report(image_b(), {}).entries.empty());
 }
 
 }  // namespace

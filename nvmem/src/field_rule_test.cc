@@ -15,11 +15,7 @@
 namespace tarn {
 namespace {
 
-std::string printed(const FuseImage& image, Field field) {
-  auto value = decode_field(image, field);
-  EXPECT_TRUE(value.ok());
-  return value.ok() ? value.value() : std::string();
-}
+std::string printed(const FuseImage& image, Field field) { return decode_field(image, field); }
 
 TEST(FieldRule, BytesOutsideAFieldsPlaceNeverChangeItsValue) {
   const FuseImage sample = testing::image_of(testing::banks::kSample);

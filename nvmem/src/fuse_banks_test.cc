@@ -16,11 +16,10 @@ namespace {
 TEST(FuseBanks, EachDecodesToTheValuesOfTheTable) {
   for (const testing::banks::NamedBank& named : testing::banks::kAll) {
     SCOPED_TRACE(std::string(named.name));
-    auto report = decode_report(testing::image_of(named.bank), kDefaultFields, false);
-    ASSERT_TRUE(report.ok());
+    const Report report = decode_report(testing::image_of(named.bank), kDefaultFields);
     const testing::FieldValues want = testing::values_of(named.bank);
-    ASSERT_EQ(report.value().entries.size(), 5u);
-    const auto& entries = report.value().entries;
+    ASSERT_EQ(report.entries.size(), 5u);
+    const auto& entries = report.entries;
     EXPECT_EQ(entries[0].value, want.cpu_id);
     EXPECT_EQ(entries[1].value, want.reg_id);
     EXPECT_EQ(entries[2].value, want.hw_variant);

@@ -4,16 +4,9 @@
 
 namespace tarn {
 
-void TryFromSliceError::describe(std::string& out) const { out += "TryFromSliceError(())"; }
-
 void NvmemError::describe(std::string& out) const {
-  if (const auto* io = std::get_if<IoError>(&cause_)) {
-    out += "ReadFile(";
-    io->describe(out);
-  } else {
-    out += "DecodeBytes(";
-    std::get_if<TryFromSliceError>(&cause_)->describe(out);
-  }
+  out += "ReadFile(";
+  cause_.describe(out);
   out += ')';
 }
 

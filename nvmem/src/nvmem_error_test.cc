@@ -11,11 +11,9 @@ namespace {
 
 TEST(NvmemError, WrapsItsCauseInItsOwnName) {
   std::string text;
-  NvmemError::read_file(IoError::from_kind(IoErrorKind::Other)).describe(text);
-  EXPECT_EQ(text, "ReadFile(Kind(Other))");
-  text.clear();
-  NvmemError::decode_bytes(TryFromSliceError{}).describe(text);
-  EXPECT_EQ(text, "DecodeBytes(TryFromSliceError(()))");
+  NvmemError::read_file(IoError::with_static_message(IoErrorKind::Other, "odd \"x\""))
+      .describe(text);
+  EXPECT_EQ(text, R"(ReadFile(Error { kind: Other, message: "odd \"x\"" }))");
 }
 
 }  // namespace

@@ -56,9 +56,11 @@ FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 #     Debian's initramfs-tools hook for an image whose initramfs that
 #     builds. Without it, the machine ID comes from the fuses with
 #     init=/usr/lib/tarn-info/init on the kernel command line (APPEND, or
-#     the boot loader's bootargs). On an A/B system the command line lives
-#     outside the slots: a later slot without the wrapper would panic the
-#     kernel, so every slot booted with that line must keep it.
+#     the boot loader's bootargs). Warning: that line lives outside the
+#     root, in the boot loader's environment, which an A/B update does not
+#     replace; while it names the wrapper, an image without this package (or
+#     the one holding the wrapper) does not boot: the kernel panics without
+#     its init. Change the boot line first, then drop the package.
 #   TARN_BOARD_NAME, TARN_OMIT_FIELDS: written into /etc/default/tarn-info.
 #   TARN_TEXTFILE_DIR: the node exporter's textfile folder (its
 #     --collector.textfile.directory), where tarn_info.prom is linked.
@@ -100,6 +102,7 @@ FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-inf
                             ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
                             ${TARN_TEXTFILE_DIR}/tarn_info.prom \
                             ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
+                            ${systemd_system_unitdir}/tarn-info-.service.d \
                             ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules \
                             ${datadir}/initramfs-tools"
 SYSTEMD_PACKAGES = "${PN}-hostname ${PN}-textfile ${PN}-hwrevision"

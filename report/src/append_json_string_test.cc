@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "append_json_string.h"
+#include "report/append_json_string.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "base/io_error.h"
 #include "base/result.h"
 #include "base/sys_calls.h"
-#include "render.h"
+#include "report/render.h"
 
 namespace tarn {
 

@@ -51,11 +51,7 @@ TEST(BufferedFdSinkFaults, AFailedFlushIsGivenBackFromTheWriteThatCausedIt) {
   EXPECT_EQ(sys.captured(kFd), "aaa");
 }
 
-Report image_b_report(bool values_only) {
-  auto report = decode_report(testing::image_b(), kDefaultFields, values_only);
-  EXPECT_TRUE(report.ok());
-  return report.take_value();
-}
+Report image_b_report() { return decode_report(testing::image_b(), kDefaultFields); }
 
 using testing::kImageBJsonArray;
 using testing::kImageBText;
@@ -88,20 +84,18 @@ TEST(WriteReportFaults, EveryLayoutSurvivesShortWritesAndReportsRefusals) {
     FakeSysCalls sys;
     sys.capture(kFd);
     sys.writes[kFd] = c.writes;
-    auto written = write_report(image_b_report(c.values_only), c.json, sys, kFd);
+    auto written = write_report(image_b_report(), Layout{c.json, c.values_only}, sys, kFd);
     EXPECT_EQ(sys.captured(kFd), c.reached);
     if (c.message.empty()) {
       EXPECT_TRUE(written.ok());
       continue;
     }
     ASSERT_FALSE(written.ok());
-    const auto* failure = std::get_if<OutputFailure>(&written.error());
-    ASSERT_NE(failure, nullptr);
-    EXPECT_EQ(failure->error.plain_message(), c.message);
+    EXPECT_EQ(written.error().error.plain_message(), c.message);
   }
   FakeSysCalls sys;
   sys.capture(kFd);
-  ASSERT_TRUE(write_report(image_b_report(false), false, sys, kFd).ok());
+  ASSERT_TRUE(write_report(image_b_report(), Layout{}, sys, kFd).ok());
   EXPECT_EQ(sys.write_calls(), 1);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "json_buffer.h"
+#include "report/json_buffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "render.h"
+#include "report/render.h"
 
 #include <gtest/gtest.h>
 
@@ -24,44 +24,33 @@ class StringSink final : public TextSink {
   int fail_after_writes_ = -1;  // negative: never fail
 };
 
-Report report_of(std::initializer_list<Field> fields, bool values_only) {
-  auto report = decode_report(testing::image_b(), std::vector<Field>(fields), values_only);
-  EXPECT_TRUE(report.ok());
-  return report.take_value();
-}
+Report image_b_report() { return decode_report(testing::image_b(), kDefaultFields); }
 
-Report image_b_report(bool values_only) {
-  return report_of(
-      {Field::cpu_id, Field::reg_id, Field::hw_variant, Field::serial_num, Field::mac_addr},
-      values_only);
-}
-
-std::string text_of(const Report& report) {
+std::string text_of(const Report& report, bool values_only = false) {
   StringSink sink;
-  EXPECT_TRUE(render_report_text(report, sink).ok());
+  EXPECT_TRUE(render_report_text(report, values_only, sink).ok());
   return sink.text;
 }
 
-std::string json_of(const Report& report) {
-  auto json = render_report_json(report);
-  EXPECT_TRUE(json.ok());
-  return std::string(json.value().view());
+std::string json_of(const Report& report, bool values_only = false) {
+  return std::string(render_report_json(report, values_only).view());
 }
 
 TEST(RenderText, WorkedExampleWithKeys) {
-  const std::string text = text_of(image_b_report(false));
+  const std::string text = text_of(image_b_report());
   EXPECT_EQ(text, testing::kImageBText);
   EXPECT_EQ(text.size(), 118u);
 }
 
 TEST(RenderText, WorkedExampleValuesOnly) {
-  const std::string text = text_of(image_b_report(true));
+  const std::string text = text_of(image_b_report(), true);
   EXPECT_EQ(text, testing::kImageBPlain);
   EXPECT_EQ(text.size(), 68u);
 }
 
 TEST(RenderText, EmptyReportWritesNothingAndValuesAreNotEscaped) {
   EXPECT_EQ(text_of(Report{}), "");
+  EXPECT_EQ(text_of(Report{}, true), "");
   Report odd;
   odd.entries.push_back({"cpu_id", "a\"b\\c\td\ne"});
   EXPECT_EQ(text_of(odd), "cpu_id: a\"b\\c\td\ne\n");
@@ -70,30 +59,27 @@ TEST(RenderText, EmptyReportWritesNothingAndValuesAreNotEscaped) {
 TEST(RenderText, StopsAtTheFirstFailedWrite) {
   StringSink sink;
   sink.fail_after_writes_ = 4;  // the second entry's key fails
-  auto result = render_report_text(image_b_report(false), sink);
+  auto result = render_report_text(image_b_report(), false, sink);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind(), IoErrorKind::BrokenPipe);
   EXPECT_EQ(sink.text, "cpu_id: " + testing::kValuesB.cpu_id + "\n");
 }
 
 TEST(RenderJson, WorkedExampleObject) {
-  const std::string json = json_of(image_b_report(false));
+  const std::string json = json_of(image_b_report());
   EXPECT_EQ(json + "\n", testing::kImageBJsonObject);  // the final line end is written later
   EXPECT_EQ(json.size(), 155u);
 }
 
 TEST(RenderJson, WorkedExampleArray) {
-  const std::string json = json_of(image_b_report(true));
+  const std::string json = json_of(image_b_report(), true);
   EXPECT_EQ(json + "\n", testing::kImageBJsonArray);
   EXPECT_EQ(json.size(), 95u);
 }
 
 TEST(RenderJson, BufferGrowsOnceForTheObjectAndNeverForTheArray) {
-  auto object = render_report_json(image_b_report(false));
-  auto array = render_report_json(image_b_report(true));
-  ASSERT_TRUE(object.ok() && array.ok());
-  EXPECT_EQ(object.value().capacity(), 256u);
-  EXPECT_EQ(array.value().capacity(), 128u);
+  EXPECT_EQ(render_report_json(image_b_report(), false).capacity(), 256u);
+  EXPECT_EQ(render_report_json(image_b_report(), true).capacity(), 128u);
 }
 
 TEST(RenderJson, ShapesOfSmallReports) {
@@ -116,9 +102,7 @@ TEST(RenderJson, ShapesOfSmallReports) {
       {{Field::hw_variant}, true, "[\n  \"0007\"\n]"},
   };
   for (const Case& c : cases) {
-    auto report = decode_report(testing::image_b(), c.fields, c.values_only);
-    ASSERT_TRUE(report.ok());
-    EXPECT_EQ(json_of(report.value()), c.json);
+    EXPECT_EQ(json_of(decode_report(testing::image_b(), c.fields), c.values_only), c.json);
   }
 }
 

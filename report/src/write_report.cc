@@ -4,30 +4,28 @@
 
 #include "base/write_all.h"
 #include "buffered_fd_sink.h"
-#include "render.h"
+#include "report/render.h"
 
 namespace tarn {
 namespace {
 
-Result<void, WriteReportError> as_output_failure(Result<void, IoError> written) {
-  if (!written) return fail(WriteReportError(OutputFailure{written.take_error()}));
+Result<void, OutputFailure> as_output_failure(Result<void, IoError> written) {
+  if (!written) return fail(OutputFailure{written.take_error()});
   return {};
 }
 
 }  // namespace
 
-Result<void, WriteReportError> write_report(const Report& report, bool json, SysCalls& sys,
-                                            int fd) {
-  if (!json) {
+Result<void, OutputFailure> write_report(const Report& report, Layout layout, SysCalls& sys,
+                                         int fd) {
+  if (!layout.json) {
     BufferedFdSink out(sys, fd);
-    if (auto rendered = render_report_text(report, out); !rendered) {
+    if (auto rendered = render_report_text(report, layout.values_only, out); !rendered) {
       return as_output_failure(std::move(rendered));
     }
     return as_output_failure(out.flush());
   }
-  auto text = render_report_json(report);
-  if (!text) return fail(WriteReportError(text.take_error()));
-  JsonBuffer& json_text = text.value();
+  JsonBuffer json_text = render_report_json(report, layout.values_only);
   json_text.append('\n');
   return as_output_failure(write_all(sys, fd, json_text.view()));
 }

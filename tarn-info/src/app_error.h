@@ -5,28 +5,25 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "nvmem/nvmem_error.h"
-#include "report/json_error.h"
 
 namespace tarn {
 
 class AppError {
  public:
-  // The alternative ToString, for a JSON text that could not be made.
-  static AppError from_json_error(JsonError error) { return AppError(std::move(error)); }
-  // The alternative NVMem, for a fuse image that could not be read or decoded.
+  // The alternative NVMem, for a fuse image that could not be read. It is
+  // the only failure after the command line: decoding and rendering into
+  // memory cannot fail.
   static AppError from_nvmem_error(NvmemError error) { return AppError(std::move(error)); }
 
-  // ToString(...) or NVMem(...), on one line, without a line end.
+  // NVMem(...), on one line, without a line end.
   std::string describe() const;
 
  private:
-  explicit AppError(JsonError error) : cause_(std::move(error)) {}
   explicit AppError(NvmemError error) : cause_(std::move(error)) {}
 
-  std::variant<JsonError, NvmemError> cause_;
+  NvmemError cause_;
 };
 
 }  // namespace tarn

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "command_line.h"
+#include "tarn-info/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "base/sys_calls.h"
-#include "run.h"
-#include "standard_descriptors.h"
+#include "tarn-info/run.h"
+#include "tarn-info/standard_descriptors.h"
 
 int main(int argc, char** argv) {
   // Without a usable standard output or error there is no way to report.

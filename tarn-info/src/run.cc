@@ -1,19 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "run.h"
+#include "tarn-info/run.h"
 
 #include <unistd.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "app_error.h"
 #include "base/write_all.h"
-#include "command_line.h"
 #include "nvmem/decode.h"
 #include "report/write_report.h"
+#include "tarn-info/command_line.h"
 
 namespace tarn {
 namespace {
@@ -38,25 +37,10 @@ int print_error_line(SysCalls& sys, std::string line, int status) {
   return status;
 }
 
-// The report was decoded but not written: standard output refused it (a
-// fatal stop), or the JSON text could not be made (a diagnostic line).
-struct EndUnwrittenReport {
-  SysCalls& sys;
-  int operator()(const OutputFailure& output) const {
-    return stop_on_print_failure(sys, "stdout", output.error);
-  }
-  int operator()(JsonError&& error) const {
-    return print_error_line(sys, AppError::from_json_error(std::move(error)).describe(),
-                            kExitDiagnostic);
-  }
-};
-
 Result<Report, AppError> read_and_decode(const RunOptions& options, SysCalls& sys) {
   auto image = read_fuse_image(options.nvmem_path, sys);
   if (!image) return fail(AppError::from_nvmem_error(image.take_error()));
-  auto report = decode_report(image.value(), effective_fields(options), options.values_only);
-  if (!report) return fail(AppError::from_nvmem_error(report.take_error()));
-  return report.take_value();
+  return decode_report(image.value(), effective_fields(options));
 }
 
 }  // namespace
@@ -68,9 +52,11 @@ int run(std::span<const char* const> arguments, const char* rootfs_base, SysCall
   auto report = read_and_decode(options.value(), sys);
   if (!report) return print_error_line(sys, report.error().describe(), kExitDiagnostic);
 
-  auto written = write_report(report.value(), options.value().json, sys, STDOUT_FILENO);
+  const Layout layout{options.value().json, options.value().values_only};
+  auto written = write_report(report.value(), layout, sys, STDOUT_FILENO);
   if (written) return kExitReport;
-  return std::visit(EndUnwrittenReport{sys}, written.take_error());
+  // Standard output refused the report: a fatal stop, not a diagnostic.
+  return stop_on_print_failure(sys, "stdout", written.error().error);
 }
 
 }  // namespace tarn

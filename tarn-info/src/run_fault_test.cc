@@ -3,7 +3,7 @@
 // A whole run with its system calls scripted and its standard output and
 // error kept in memory: the exit status and the exact text on each stream
 // for every way the fuse file or the output can fail.
-#include "run.h"
+#include "tarn-info/run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-#include "standard_descriptors.h"
+#include "tarn-info/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

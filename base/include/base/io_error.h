@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// An input/output error in one of four forms. The diagnostic line prints the
+// An input/output error in one of three forms. The diagnostic line prints the
 // form's name, so the form is part of the value, not an implementation detail.
 #pragma once
 
@@ -15,7 +15,6 @@ namespace tarn {
 class IoError {
  public:
   static IoError from_code(std::int32_t code);
-  static IoError from_kind(IoErrorKind kind);
   // `message` must outlive the error: pass string literals only.
   static IoError with_static_message(IoErrorKind kind, std::string_view message);
   static IoError with_custom_message(IoErrorKind kind, std::string message);
@@ -23,7 +22,7 @@ class IoError {
   IoErrorKind kind() const;
 
   // Short human text: for the Os form the system's message followed by
-  // " (os error N)"; otherwise the kind's message or the held text.
+  // " (os error N)"; otherwise the held text.
   std::string plain_message() const;
 
   // Appends the one-line nested description, e.g.
@@ -33,7 +32,6 @@ class IoError {
  private:
   enum class Form : std::uint8_t {
     Os,      // only the error number; kind and text are looked up on demand
-    Kind,    // a bare kind
     Static,  // a kind and a text that lives for the whole run
     Custom,  // a kind and an owned text
   };

@@ -61,9 +61,6 @@ inline constexpr std::size_t kIoErrorKindCount =
 // The kind's name exactly as the diagnostic line prints it ("NotFound").
 std::string_view kind_name(IoErrorKind kind);
 
-// The kind's short human text ("entity not found").
-std::string_view kind_plain_message(IoErrorKind kind);
-
 // The kind that a Linux error number belongs to; Uncategorized for every
 // number the table does not list, 0 and negative numbers included.
 IoErrorKind kind_of_code(std::int32_t code);

@@ -1,13 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
-// The few system calls the tool makes, behind one seam, so tests can inject
-// interrupted calls, short transfers and device errors that real files
-// cannot produce on demand. Failures follow the system's convention: -1 (or
-// nullptr) with errno set.
+// The system calls the tool and the boot path make, behind one seam, so
+// tests can inject interrupted calls, short transfers and device errors that
+// real files cannot produce on demand. Failures follow the system's
+// convention: -1 (or nullptr) with errno set.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
+#include <cstdint>
 
 namespace tarn {
 
@@ -18,6 +22,25 @@ class SysCalls {
   virtual ssize_t write(int fd, const void* buffer, std::size_t count) = 0;
   virtual int close(int fd) = 0;
   virtual char* getcwd(char* buffer, std::size_t size) = 0;
+
+  // The boot path's calls.
+  virtual int openat(int dir_fd, const char* path, int flags, unsigned mode) = 0;
+  // openat2(2) with these RESOLVE_ flags; ENOSYS on a kernel without it.
+  virtual int openat2(int dir_fd, const char* path, int flags, std::uint64_t resolve) = 0;
+  virtual int fstat(int fd, struct stat* status) = 0;
+  virtual int fstatat(int dir_fd, const char* path, struct stat* status, int flags) = 0;
+  virtual int fchmod(int fd, unsigned mode) = 0;
+  virtual int renameat(int from_dir, const char* from, int to_dir, const char* to) = 0;
+  virtual int unlinkat(int dir_fd, const char* path, int flags) = 0;
+  virtual int mount(const char* source, const char* target, const char* type, unsigned long flags,
+                    const char* data) = 0;
+  // getdents64(2): directory entries of `fd` into `buffer`.
+  virtual ssize_t getdents(int fd, void* buffer, std::size_t count) = 0;
+  virtual int clock_gettime(clockid_t clock, struct timespec* now) = 0;
+  virtual int nanosleep(const struct timespec* span) = 0;
+  virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) = 0;
+  virtual int finit_module(int fd, const char* parameters, int flags) = 0;
+  virtual int execve(const char* path, char* const arguments[], char* const environment[]) = 0;
 
  protected:
   ~SysCalls() = default;

@@ -7,19 +7,18 @@
 #include <span>
 #include <string>
 
-#include "base/result.h"
 #include "nvmem/field.h"
 #include "nvmem/fuse_image.h"
-#include "nvmem/nvmem_error.h"
 #include "nvmem/report.h"
 
 namespace tarn {
 
-Result<std::string, NvmemError> decode_field(const FuseImage& image, Field field);
+// The field's value text. Every group is cut at a fixed offset of the
+// 256-byte image, so decoding cannot fail.
+std::string decode_field(const FuseImage& image, Field field);
 
-// One entry per element of `fields`, in order, repeats included. On the
-// first failure no partial report is given back.
-Result<Report, NvmemError> decode_report(const FuseImage& image, std::span<const Field> fields,
-                                         bool values_only);
+// The identity: one entry per element of `fields`, in order, repeats
+// included. How it is printed is the report writer's (write_report's Layout).
+Report decode_report(const FuseImage& image, std::span<const Field> fields);
 
 }  // namespace tarn

@@ -5,30 +5,23 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
 #include "base/io_error.h"
 
 namespace tarn {
 
 // A run of bytes did not have the length of the group it was to become.
-struct TryFromSliceError {
-  void describe(std::string& out) const;
-};
-
 class NvmemError {
  public:
   static NvmemError read_file(IoError error) { return NvmemError(std::move(error)); }
-  static NvmemError decode_bytes(TryFromSliceError error) { return NvmemError(error); }
 
-  // ReadFile(...) or DecodeBytes(...), appended.
+  // ReadFile(...), appended.
   void describe(std::string& out) const;
 
  private:
   explicit NvmemError(IoError error) : cause_(std::move(error)) {}
-  explicit NvmemError(TryFromSliceError error) : cause_(error) {}
 
-  std::variant<IoError, TryFromSliceError> cause_;
+  IoError cause_;
 };
 
 }  // namespace tarn

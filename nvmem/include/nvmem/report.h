@@ -16,7 +16,6 @@ struct ReportEntry {
 
 struct Report {
   std::vector<ReportEntry> entries;
-  bool values_only = false;  // --plain: print values without their keys
 };
 
 }  // namespace tarn

@@ -24,7 +24,13 @@ TARN_INFO_UNITS = tarn-info-hostname tarn-info-hwrevision tarn-info-textfile
 # The integrations are sh scripts; their systemd units only go onto a
 # system that boots with systemd, their init scripts onto one that boots
 # with BusyBox init or SysV init. The settings go into
-# /etc/default/tarn-info.
+# /etc/default/tarn-info. The machine ID from the fuses: boot with
+# init=/usr/lib/tarn-info/init in BR2_LINUX_KERNEL's or the boot loader's
+# command line. Warning: that line lives outside the root, in the boot
+# loader's environment, which an A/B update does not replace; while it
+# names the wrapper, an image without this package's integrations does not
+# boot: the kernel panics without its init. Change the boot line first, then
+# drop the package.
 ifeq ($(BR2_PACKAGE_TARN_INFO_INTEGRATIONS),y)
 TARN_INFO_CONF_OPTS += \
 	-DTARN_INTEGRATIONS=ON \

@@ -2,13 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <variant>
-
 #include "base/io_error.h"
 #include "base/result.h"
 #include "base/sys_calls.h"
 #include "nvmem/report.h"
-#include "report/json_error.h"
 
 namespace tarn {
 
@@ -18,11 +15,15 @@ struct OutputFailure {
   IoError error;
 };
 
-using WriteReportError = std::variant<JsonError, OutputFailure>;
+// How the report is printed: the command line's --json and --plain.
+struct Layout {
+  bool json = false;         // a JSON object, or an array with values_only
+  bool values_only = false;  // values without their keys
+};
 
 // Writes the report to `fd` in one print operation: a text layout, or the
-// JSON text and one line end when `json` is set. When the JSON text cannot be
-// made, nothing is written.
-Result<void, WriteReportError> write_report(const Report& report, bool json, SysCalls& sys, int fd);
+// JSON text and one line end.
+Result<void, OutputFailure> write_report(const Report& report, Layout layout, SysCalls& sys,
+                                         int fd);
 
 }  // namespace tarn

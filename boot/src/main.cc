@@ -1,0 +1,60 @@
+// SPDX-FileCopyrightText: 2026 The tarn-info developers
+// SPDX-License-Identifier: MIT
+// The boot path's one program, installed as /usr/lib/tarn-info/init with
+// machine-id-setup and derive-machine-id as links to it. It does what the
+// name it is run by says; as the first process (PID 1) it is the init
+// wrapper whatever its name, since the kernel may reach it by any path.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "base/sys_calls.h"
+#include "boot_io.h"
+#include "derive_command.h"
+#include "init_wrapper.h"
+#include "machine_id_setup.h"
+
+extern char** environ;
+
+namespace {
+
+std::string_view base_name(const char* path) {
+  const std::string_view text = path != nullptr ? path : "";
+  const std::size_t slash = text.rfind('/');
+  return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tarn::SysCalls& sys = tarn::real_sys_calls();
+  const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
+  const std::string_view name = base_name(argc > 0 ? argv[0] : nullptr);
+  const char* fuse_wait = std::getenv("TARN_FUSE_WAIT");
+  if (::getpid() == 1 || name == "init") {
+    tarn::boot::InitRequest request;
+    request.arguments = arguments;
+    request.environment = environ;
+    request.inits = tarn::boot::kKernelInits;
+    tarn::boot::init_wrapper(sys, request, fuse_wait);
+    return 1;  // only when not PID 1: no init could run
+  }
+  if (name == "derive-machine-id") {
+    return tarn::boot::derive_command(
+        sys, std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+  }
+  tarn::boot::BootLog log(sys, STDERR_FILENO, "machine-id-setup");
+  if (name != "machine-id-setup" || argc != 2) {
+    log.line("usage: machine-id-setup ROOT (or run as init or derive-machine-id)");
+    return 2;
+  }
+  tarn::boot::SetupRequest request;
+  request.root = argv[1];
+  while (request.root.size() > 1 && request.root.back() == '/') request.root.pop_back();
+  request.fuse_wait = fuse_wait;
+  request.defer_to_wrapper = true;
+  const tarn::boot::SetupOutcome outcome = tarn::boot::machine_id_setup(sys, request, log);
+  return outcome == tarn::boot::SetupOutcome::failed ? 1 : 0;
+}
