@@ -70,9 +70,25 @@ cp "$cache/busybox-static/usr/bin/busybox" "$root/bin/"
 cp -a "$stage/usr" "$stage/etc" "$root/"
 install -m 755 board/imx8mp-init "$root/init"
 cp board/imx8mp-cases.sh "$root/"
-module=$(find "$modules" -name 'nvmem-imx-ocotp.ko*' | head -n 1)
-[[ -n $module ]] || die "no nvmem-imx-ocotp module in ${modules##*/}"
-xz -dc "$module" >"$root/lib/modules/nvmem-imx-ocotp.ko"
+# The fuse driver, then the Ethernet driver (fec), which takes its address
+# from the fuses' first MAC cell, and what it depends on, dependencies
+# first: init loads them in the order of their names.
+added=" "
+add_module() {
+  local file text dep
+  file=$(find "$modules" -name "$1.ko*" -o -name "${1//_/-}.ko*" | head -n 1)
+  [[ -n $file ]] || die "no module $1 in ${modules##*/}"
+  text=$work/$1.ko
+  xz -dc "$file" >"$text"
+  for dep in $(tr '\0' '\n' <"$text" | sed -n 's/^depends=//p' | tr ',' ' '); do
+    [[ $added == *" $dep "* ]] || add_module "$dep"
+  done
+  added="$added$1 "
+  mv "$text" "$root/lib/modules/$(printf '%02d' "$(wc -w <<<"$added")")-$1.ko"
+}
+add_module nvmem-imx-ocotp
+add_module fec
+ls "$root/lib/modules"
 (cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.cpio.gz"
 cp "$image" "$work/Image"
 
@@ -154,9 +170,12 @@ guest_files() {
 # The host's run of the cases: the arm64 binary under qemu-aarch64 as
 # /usr/bin/tarn-info and the stage's /usr/lib/tarn-info, in a mount and UTS
 # namespace of its own, with the stage's settings file.
-mkdir -p "$work/host-bin"
+# The boot path's program answers by the name it is run under.
+mkdir -p "$work/host-bin" "$work/host-lib/tarn-info"
 printf '#!/bin/sh\nexec qemu-aarch64 %q "$@"\n' "$stage/usr/bin/tarn-info" >"$work/host-bin/tarn-info"
-chmod 755 "$work/host-bin/tarn-info"
+printf '#!/bin/sh\nexec qemu-aarch64 -0 derive-machine-id %q "$@"\n' \
+  "$(readlink -f "$stage/usr/lib/tarn-info/derive-machine-id")" >"$work/host-lib/tarn-info/derive-machine-id"
+chmod 755 "$work/host-bin/tarn-info" "$work/host-lib/tarn-info/derive-machine-id"
 host_cases() {
   local dir=$1
   local copy=$dir/copy
@@ -167,10 +186,11 @@ host_cases() {
   # shellcheck disable=SC2016 # expanded by the inner shell
   ROOTFS_BASE=$copy unshare --mount --uts --propagation private sh -c '
     mount -t overlay imx8mp -o "lowerdir=$1:/usr/bin" /usr/bin &&
-    mount -t overlay imx8mp -o "lowerdir=$2/usr/lib:/usr/lib" /usr/lib &&
+    mount -t overlay imx8mp -o "lowerdir=$5:$2/usr/lib:/usr/lib" /usr/lib &&
     mount -t overlay imx8mp -o "lowerdir=$2/usr/share:/usr/share" /usr/share &&
     mount -t overlay imx8mp -o "lowerdir=$2/etc:/etc" /etc || exit
-    exec sh "$3" "$4"' imx8mp "$work/host-bin" "$stage" "$tree/board/imx8mp-cases.sh" "$dir/host"
+    exec sh "$3" "$4"' imx8mp "$work/host-bin" "$stage" "$tree/board/imx8mp-cases.sh" "$dir/host" \
+    "$work/host-lib"
 }
 
 # out BANK CASE: the board's output of CASE ("" when the board gave none).
@@ -235,6 +255,8 @@ tarn_info{mac_addr=\"$mac\",chip_uid=\"$uid\"} 1
 # HELP tarn_info_read_success 1 if tarn-info read the board's identity this run, 0 if not (reason says why).
 # TYPE tarn_info_read_success gauge
 tarn_info_read_success 1" "$(status "$boot" metric)|$(out "$boot" metric)"
+      check "$boot: the Ethernet driver (fec) took the same MAC from the cell" "$mac" \
+        "$(cat "$dir/guest/kernel/ethernet" 2>/dev/null)"
       check "$boot: the Mender identity" "0|chip_uid=$uid|" \
         "$(status "$boot" identity)|$(out "$boot" identity)|$(err "$boot" identity)"
       check "$boot: the Ansible fact" "0|{\"chip_uid\":\"$uid\",\"mac_addr\":\"$mac\"}" \
@@ -242,15 +264,11 @@ tarn_info_read_success 1" "$(status "$boot" metric)|$(out "$boot" metric)"
       check "$boot: the host name from chip_uid, in lower case" \
         "0|set-hostname: host name set to \"imx-${uid,,}\" (chip_uid)
 imx-${uid,,}" "$(status "$boot" hostname)|$(out "$boot" hostname)"
-      # The 0.1.0 shell derive-machine-id takes only a cpu_id; the boot
-      # path's program takes chip_uid:HEX too. Until the tree installs that
-      # one, the board's answer cannot be compared, and the step says so.
-      if [[ $(status "$boot" machine-id) == 2 && $(err "$boot" machine-id) == *"is not a cpu_id as tarn-info prints it"* ]]; then
-        echo "skip - $boot: the machine ID over chip_uid:$uid (this tree's derive-machine-id takes no chip_uid: yet; want $want_id)"
-      else
-        check "$boot: the machine ID is the documented derivation over chip_uid:$uid" "0|$want_id" \
-          "$(status "$boot" machine-id)|$(out "$boot" machine-id)"
-      fi
+      check "$boot: the machine ID is the documented derivation over chip_uid:$uid" "0|$want_id" \
+        "$(status "$boot" machine-id)|$(out "$boot" machine-id)"
+      check "$boot: machine-id-setup binds that ID over ROOT/etc/machine-id" "0|$want_id" \
+        "$(cat "$dir/guest/setup/status")|$(cat "$dir/guest/setup/machine-id")"
+      echo "    $(cat "$dir/guest/setup/out" "$dir/guest/setup/err")"
       ;;
     cc8mm-*)
       # The rule trusts cpu_id on these chips: the kernel's serial_number is
@@ -260,6 +278,9 @@ imx-${uid,,}" "$(status "$boot" hostname)|$(out "$boot" hostname)"
       check "$boot: the kernel's serial_number is cpu_id, words swapped, in upper case" "$serial" "${converted^^}"
       check "$boot: the rule takes cpu_id, not chip_uid" "0|own=cpu_id" "$(status "$boot" rule)|$(out "$boot" rule | head -n 1 | sed 's/ mac_addr$//')"
       check "$boot: the Mender identity is cpu_id" "0|cpu_id=$cpu_id" "$(status "$boot" identity)|$(out "$boot" identity)"
+      check "$boot: machine-id-setup derives the ID from cpu_id, as on i.MX6" \
+        "0|$(python3 testing/machine_id.py - "$cpu_id")" \
+        "$(cat "$dir/guest/setup/status")|$(cat "$dir/guest/setup/machine-id")"
       ;;
     *)
       why="is blank (never burnt: all 0)"
@@ -272,6 +293,8 @@ imx-${uid,,}" "$(status "$boot" hostname)|$(out "$boot" hostname)"
       check "$boot: no host name" "1|" "$(status "$boot" hostname)|$(out "$boot" hostname)"
       check "$boot: no machine ID" "0|no chip_uid of the board's own" \
         "$(status "$boot" machine-id)|$(out "$boot" machine-id)"
+      check "$boot: machine-id-setup leaves ROOT/etc/machine-id empty" "" "$(cat "$dir/guest/setup/machine-id")"
+      echo "    $(cat "$dir/guest/setup/out" "$dir/guest/setup/err")"
       ;;
   esac
 done

@@ -4,16 +4,23 @@
 # SPDX-License-Identifier: MIT
 # The release, end to end, with a throwaway signing key made for the run:
 # the version each kind of tree builds (packaging/version_test.sh);
-# scripts/release.sh twice (other folder, umask, time zone) with the same
-# bytes, and its refusals; the download checks SECURITY.md gives, on the
-# release and on tampered copies; the SBOM against the CycloneDX schema, and
-# a broken one refused; the README's two commands in the tarball alone; in a
-# clean Debian 12 root (mmdebstrap), the install commands of docs/install.md
-# against the signed repository, then `apt-get upgrade` to a build of this
-# tree with a higher version, an edited /etc/default/tarn-info and the units
-# as set; piuparts on the amd64 package (install 0.1.0 from the repository,
-# upgrade to this build, remove, purge); packaging/lifecycle_test.sh in a
-# booted systemd-nspawn container.
+# scripts/release.sh twice with the same bytes, the second unsigned and
+# signed apart (sign.sh), under core.autocrlf=true, tr_TR.UTF-8, umask 077,
+# another folder and time zone; its refusals; the download checks SECURITY.md
+# gives, the tarball's signature and the signed provenance, on the release
+# and on tampered copies; the SBOM against the CycloneDX schema and each of
+# its minimum elements (sbom_check.sh, which must notice each one missing);
+# the licence notices in each package; the amd64 package rebuilt from the
+# provenance in a fresh root; the README's two commands in the tarball
+# alone; in a clean Debian 12 root (mmdebstrap), the install commands of
+# docs/install.md against the signed repository, an older-dated repository
+# ignored by apt, then `apt-get upgrade` to a build of this tree from an
+# older-dated commit, a rollback from the pool, an edited
+# /etc/default/tarn-info and the units as set; the archive key extended and
+# rotated through tarn-info-archive-keyring, and Valid-Until, under faketime;
+# piuparts on the amd64 package (install 0.1.0 from the repository, upgrade
+# to this build, remove, purge); packaging/lifecycle_test.sh in a booted
+# systemd-nspawn container.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -214,6 +221,19 @@ for arch in amd64 arm64 armhf; do
 done
 jq -e '.metadata.component | .name == "tarn-info" and (.licenses[0].expression | test("^MIT AND")) and (.purl | startswith("pkg:"))' \
     "$bom" >/dev/null && pass "SBOM: the tool with its licence and package URL" || fail "SBOM: the tool's entry"
+
+phase "a rebuild from the provenance: the tarball alone in a clean Debian 12 root"
+# amd64 only (with the server package), to keep the step short: each
+# architecture takes as long. The root is the run's own (TARN_DEBIAN_ROOT).
+check_run "the amd64 packages, rebuilt with the provenance's package versions, are the same" \
+    sh packaging/release/rebuild.sh "$rel" amd64
+cp -r "$rel" "$tmp/other-source"
+jq '.subject |= map(if .name | endswith(".tar.gz") then .digest.sha256 = ("0" * 64) else . end)' \
+    "$rel/tarn-info-$version.provenance.json" >"$tmp/other-source/tarn-info-$version.provenance.json"
+rm "$tmp/other-source/tarn-info-$version.intoto.jsonl"
+check_fails "a rebuild refuses a tarball that is not the provenance's" sh packaging/release/rebuild.sh "$tmp/other-source" amd64
+check_fails "a rebuild refuses a statement that is not the signed one" sh -c "
+    cp '$rel/tarn-info-$version.intoto.jsonl' '$tmp/other-source/' && sh packaging/release/rebuild.sh '$tmp/other-source' amd64"
 
 phase "the tarball alone: the README's two commands"
 mkdir "$tmp/tarball"

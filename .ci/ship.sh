@@ -65,6 +65,8 @@ for package in "${packages[@]}"; do
     dpkg-deb -c "$package"
 done
 check_shown "the packages: deb_test.sh" ctest --preset dev -R '^package_deb$'
+check_shown "the prerm's removal guard and the initramfs hook, from the package" \
+    ctest --preset dev -R '^(removal_guard|initramfs_hook)$'
 
 phase "from 0.1.0's one package to the board and server packages"
 # 0.1.0's amd64 package as it was released: the last commit of its release

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
-# Runs the whole test suite with the tool of the end-to-end tests under
+# Runs every test labelled unit with the tool of the end-to-end tests under
 # valgrind's memcheck: the launcher that a cross build fills with qemu is
 # tarn-info/tests/valgrind_launcher.cc here. Every run of the tool must be
 # free of memory errors and leaks of any kind and leave no descriptor open

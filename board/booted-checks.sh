@@ -89,6 +89,13 @@ check_boot() {
   check "$name: the root is mounted read-only, only /etc/machine-id is mounted below /etc" \
     "ro|$want_etc_mounts" "$(fact root-options | cut -d, -f1)|$(fact etc-mounts)"
 
+  # The site key: not in the image, on the board's data partition, behind
+  # an absolute link.
+  check "$name: the data partition is on /data, the site key behind /etc/tarn-info -> /data/tarn-info" \
+    "ext4 rw
+/data/tarn-info
+0 600 regular file" "$(fact data)"
+
   # The machine ID: derived from cpu_id with the image's site key, else
   # systemd's random one and the line saying why.
   local id
@@ -101,6 +108,8 @@ check_boot() {
       "$(fact machine-id-lines)"
     check_lacks "$name: systemd did not make one up" "Initializing machine ID from random generator" \
       "$(fact machine-id-lines)"
+    # One line, from the one path that ran: the initramfs's or the wrapper's.
+    check "$name: machine-id-setup said one line" 1 "$(fact machine-id-lines | grep -c '^machine-id-setup: ')"
   else
     check "$name: machine-id-setup says why it derived no ID, systemd made one up" \
       "machine-id-setup: $want_machine_id_line; the machine ID is left to the init system
@@ -112,6 +121,18 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
     fi
   fi
   printf '%s\n' "$id" >"$dir/machine-id"
+  # Through init=, the wrapper mounts what it needs itself, /dev included.
+  if [[ $want_root == / ]]; then
+    check_lacks "$name: the wrapper wrote nothing to a /dev it had not mounted" "cannot create /dev" \
+      "$(tr -d '\r' <"$dir/serial.log")"
+  fi
+  # Without /sbin/init the wrapper takes the kernel's next, /etc/init here,
+  # and says so.
+  if [[ $want_fallback == yes ]]; then
+    check_contains "$name: without /sbin/init the wrapper ran /etc/init, saying so in the journal" "/etc/init" \
+      "$(fact init-lines)"
+    show "lines naming /sbin/init" "$(fact init-lines)"
+  fi
   show journal "$(fact boot-journal)"
 
   # The host name, when it was set, and what DHCP announced.

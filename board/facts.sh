@@ -57,6 +57,8 @@ fact machine-id-mount findmnt -n -o SOURCE,FSTYPE /etc/machine-id
 # The journal takes "machine-id-setup:" of a kernel log line for its sender.
 fact machine-id-lines sh -c "journalctl -b -o short --no-pager |
   sed -n -e 's/^.* \(machine-id-setup: .*\)\$/\1/p' -e 's/^.* systemd\[1\]: \(Initializing machine ID.*\)\$/\1/p'"
+fact data sh -c "findmnt -n -o FSTYPE,OPTIONS /data | cut -d, -f1; readlink /etc/tarn-info; stat -c '%u %a %F' /etc/tarn-info/machine-id.key"
+fact init-lines sh -c "journalctl -b -o cat --no-pager | grep -e /sbin/init"
 fact root-options findmnt -n -o OPTIONS /
 fact etc-mounts sh -c "findmnt -rn -o TARGET | grep -e '^/etc' || true"
 # shellcheck disable=SC2016 # for the inner shell

@@ -4,7 +4,8 @@
 # Makes the booted board's image in OUT: a Debian 12 armhf root file system
 # by mmdebstrap from the archive this machine's apt uses, with systemd, ssh,
 # python3, the node exporter, RAUC, SWUpdate and the armhf DEB installed with
-# dpkg (customize.sh), as a 2 GiB ext4 card image, with its kernel,
+# dpkg (customize.sh), as a 2 GiB card image (the root's ext4 and a data
+# partition, which each boot fills with its board's data), with its kernel,
 # initramfs and device tree, an ssh key, a site key for the machine ID and
 # the key SWUpdate's images are signed with.
 # The downloaded packages are kept in CACHE.
@@ -55,7 +56,8 @@ q() {
 rm -rf "$out"
 mkdir -p "$out"
 ssh-keygen -q -t ed25519 -N '' -C booted-board -f "$out/key"
-# The site key of the machine ID: 32 random bytes. The key SWUpdate's images
+# The site key of the machine ID: 32 random bytes, which each boot writes to
+# its board's data partition, not into the image. The key SWUpdate's images
 # are signed with, its certificate in the image.
 head -c 32 /dev/urandom >"$out/machine-id.key"
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj /CN=tarn-info-board \
@@ -84,13 +86,17 @@ rm -rf "$rootfs"
     --essential-hook='mkdir -p "$1/etc/ssh" && ssh-keygen -A -f "$1"' \
     --customize-hook="sync-out /var/cache/apt/archives $(q "$cache")" \
     --customize-hook="copy-out /var/log/dpkg.log $(q "$out")" \
-    --customize-hook="sh $(q "$tree/board/customize.sh") \"\$1\" $(q "$deb" "$out/key.pub" "$out/machine-id.key" "$out/swupdate-cert.pem")" \
+    --customize-hook="sh $(q "$tree/board/customize.sh") \"\$1\" $(q "$deb" "$out/key.pub" "$out/swupdate-cert.pem")" \
     bookworm "$rootfs" "${mirrors[@]}"
 )
 cp "$rootfs"/boot/vmlinuz-* "$out/vmlinuz"
 cp "$rootfs"/boot/initrd.img-* "$out/initrd.img"
 cp "$rootfs"/usr/lib/linux-image-*/imx6q-sabrelite.dtb "$out/"
 dpkg-query --admindir="$rootfs/var/lib/dpkg" -W >"$out/packages"
-# An SD card's size is a power of 2.
-mke2fs -q -t ext4 -L board-root -d "$rootfs" "$out/board.img" 2G
+# An SD card's size is a power of 2: 2 GiB, the root's partition from 1 MiB,
+# the data partition the last 16 MiB (board_data_offset in qemu.sh, where the
+# booted board writes each board's data partition into its card).
+truncate -s 2G "$out/board.img"
+printf 'label: dos\nstart=2048, size=4159488, type=83\nstart=4161536, type=83\n' | sfdisk -q "$out/board.img"
+mke2fs -q -t ext4 -L board-root -E offset=1048576 -d "$rootfs" "$out/board.img" 2031M
 rm -rf "$rootfs"

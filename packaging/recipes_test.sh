@@ -128,6 +128,13 @@ fi
 grep -q '^[[:space:]]*depends on BR2_INSTALL_LIBSTDCPP' "$br/Config.in" ||
   fail "Config.in does not depend on BR2_INSTALL_LIBSTDCPP"
 
+# The Yocto recipe hands every unit of the tree to the systemd class.
+for unit in "$root"/integrations/*/tarn-info-*.service.in; do
+  unit=${unit##*/}
+  unit=${unit%.in}
+  grep -q "^SYSTEMD_SERVICE:.*[\" ]${unit}[\" ]" "$bb" || fail "$bb: no SYSTEMD_SERVICE names $unit"
+done
+
 kit_count
 [ "$kit_failed" -gt "$failures_before" ] ||
   pass "the Buildroot package: version $version, the licence files and their hashes, Config.in"

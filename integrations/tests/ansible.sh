@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS ansible jq
 # Ansible's own setup module gathers the installed fact: the five values on
 # the sample; on the real boards and the blank and partly read-locked banks only
 # the values that are the board's own, so the others are not defined; without

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS busybox dash jq
 # values.sh as a library and as the field treats it, under busybox sh, dash
 # and bash: the example of integrations.md runs as shown; settings lines
 # that name a key in another form are warned about, naming the line;

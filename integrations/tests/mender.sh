@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS mender openssl python3 jq
 # Debian's Mender client runs the identity and inventory scripts itself. It
 # only looks in /usr/share/mender/{identity,inventory} and /etc/mender, so
 # each run gets a private mount namespace with temporary folders mounted over

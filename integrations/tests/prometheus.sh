@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS prometheus-node-exporter promtool curl
 # Debian's node exporter, on 127.0.0.1 with only the textfile collector,
 # serves the metric the installed script writes; promtool accepts the file; a
 # failed read replaces the served identity with tarn_info_read_success 0 and

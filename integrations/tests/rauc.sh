@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS rauc dbus-daemon jq
 # Debian's RAUC runs the installed system-info handler when its service
 # starts. The service runs on a private D-Bus daemon (RAUC uses the system
 # bus; DBUS_SYSTEM_BUS_ADDRESS points it at the private one), with a minimal
@@ -90,6 +91,15 @@ for name in digi-cc6 colibri-imx6ull digi-cc8mmini blank; do
   check_lacks "$name: RAUC does not show the handler's stderr" "rauc-system-info:" "$log"
   printf '    handler by hand: %s\n' "$(ROOTFS_BASE=$root "$handler" 2>&1 | tr '\n' ' ')"
 done
+
+# An i.MX8M Plus with the kernel's ID of the chip: the serial is chip_uid.
+make_imx8mp_root "$WORK/imx8mp-kernel"
+rc=0
+status=$(rauc_run "$handler" "$WORK/imx8mp-kernel") || rc=$?
+check "i.MX8MP with the kernel's serial_number: rauc status succeeds, RAUC took every variable" \
+  "0|" "$rc|$(grep 'Ignoring unknown variable' "$WORK/service.log" || true)"
+check "i.MX8MP with the kernel's serial_number: the handler gives chip_uid as the serial" \
+  "RAUC_SYSTEM_SERIAL=$imx8mp_uid" "$(ROOTFS_BASE=$WORK/imx8mp-kernel "$handler" 2>/dev/null)"
 
 sed 's/RAUC_SYSTEM_SERIAL=/RAUC_SYSTEM_SERIALNO=/' "$handler" >"$WORK/misspelt"
 chmod 755 "$WORK/misspelt"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root debian-root network NEEDS mmdebstrap systemd-nspawn
 # The hardened units on an image whose /tmp and /var/tmp cannot be written,
 # as on a read-only Yocto or Buildroot root before (or without) a tmpfs
 # there: a Debian 12 root (mmdebstrap) holding the installed tree, booted

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS busybox dash jq
 # Every installed script passes shellcheck and, under busybox sh, dash and
 # bash, prints exactly its consumer's format on the sample; on a missing fuse
 # file, or a tool that gives a value too few, it prints nothing on stdout and

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS swupdate openssl
 # Debian's SWUpdate checks signed test images (`swupdate -c -i`) against the
 # hardware revision the installed swupdate-hwrevision wrote with its
 # defaults, on a read-only root: each run has a private mount namespace with

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The tarn-info developers
 # SPDX-License-Identifier: MIT
+# ctest: LABELS root NEEDS systemd-analyze busybox dash
 # systemd-analyze verify accepts the installed units, also when installed
 # under a prefix holding a space (one it cannot quote is refused when
 # installing); systemd-analyze security scores each 2.0 or less; an
@@ -18,7 +19,10 @@ read_expected
 make_banks
 uname -n >"$WORK/outside"
 
-units=(tarn-info-hostname.service tarn-info-textfile.service tarn-info-hwrevision.service)
+# Every unit the tree installs, a new consumer's too.
+mapfile -t units < <(cd "$STAGE/usr/lib/systemd/system" && ls tarn-info-*.service)
+check "the units installed" "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service" \
+  "$(printf '%s\n' "${units[@]}" | grep -x -E 'tarn-info-(hostname|textfile|hwrevision)[.]service' | tr '\n' ' ' | sed 's/ $//')"
 
 # verify checks the commands and the manual page the units name, so it runs on
 # a copy of the installed tree with systemd's own targets added, and man

@@ -47,7 +47,11 @@ FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
 # The initramfs-tools hook is Debian's: a Yocto image gets its machine ID
 # from the fuses with init=/usr/lib/tarn-info/init on the kernel command
-# line (APPEND, or the boot loader's bootargs) instead.
+# line (APPEND, or the boot loader's bootargs) instead. Warning: that line
+# lives outside the root, in the boot loader's environment, which an A/B
+# update does not replace; while it names the wrapper, an image without
+# this package (or the one holding the wrapper) does not boot: the kernel
+# panics without its init. Change the boot line first, then drop the package.
 EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir} -DTARN_INITRAMFS_TOOLS=OFF"
 
 # The fleet tools' scripts (Ansible fact, Mender inventory and example

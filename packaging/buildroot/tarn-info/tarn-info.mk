@@ -17,7 +17,11 @@ TARN_INFO_LICENSE_FILES = LICENSE LICENSES/Unicode-DFS-2015.txt
 # system that boots with systemd. The initramfs-tools hook is Debian's: a
 # Buildroot image gets its machine ID from the fuses with
 # init=/usr/lib/tarn-info/init in BR2_LINUX_KERNEL's or the boot loader's
-# command line instead.
+# command line instead. Warning: that line lives outside the root, in the
+# boot loader's environment, which an A/B update does not replace; while it
+# names the wrapper, an image without this package's integrations does not
+# boot: the kernel panics without its init. Change the boot line first, then
+# drop the package.
 ifeq ($(BR2_PACKAGE_TARN_INFO_INTEGRATIONS),y)
 TARN_INFO_CONF_OPTS += -DTARN_INTEGRATIONS=ON -DTARN_INITRAMFS_TOOLS=OFF
 ifeq ($(BR2_INIT_SYSTEMD),y)
