@@ -10,7 +10,8 @@
 # refused removal must leave the package installed, its wrapper there, and
 # say one line; each allowed one must remove it.
 # Usage: removal_guard_test.sh PACKAGE.deb
-#   (the build host's architecture; needs root and Debian's archive, takes about a
+#   (the build host's architecture, as packaging/build-debs.sh makes it;
+#   needs root and Debian's archive, takes about a
 #   minute)
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)

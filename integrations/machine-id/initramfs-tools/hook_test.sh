@@ -16,7 +16,8 @@
 #   - That again with the SoC driver's lines taken out of the hook, to show
 #     that the listing tells the difference.
 # Usage: hook_test.sh PACKAGE.deb
-#   (the build host's architecture; needs root and Debian's archive, downloads the
+#   (the build host's architecture, as packaging/build-debs.sh makes it;
+#   needs root and Debian's archive, downloads the
 #   arm64 kernel package (about 70 MB), takes a minute or two)
 set -eu
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
