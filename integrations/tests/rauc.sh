@@ -92,6 +92,15 @@ for name in digi-cc6 colibri-imx6ull digi-cc8mmini blank; do
   printf '    handler by hand: %s\n' "$(ROOTFS_BASE=$root "$handler" 2>&1 | tr '\n' ' ')"
 done
 
+# An i.MX8M Plus with the kernel's ID of the chip: the serial is chip_uid.
+make_imx8mp_root "$WORK/imx8mp-kernel"
+rc=0
+status=$(rauc_run "$handler" "$WORK/imx8mp-kernel") || rc=$?
+check "i.MX8MP with the kernel's serial_number: rauc status succeeds, RAUC took every variable" \
+  "0|" "$rc|$(grep 'Ignoring unknown variable' "$WORK/service.log" || true)"
+check "i.MX8MP with the kernel's serial_number: the handler gives chip_uid as the serial" \
+  "RAUC_SYSTEM_SERIAL=$imx8mp_uid" "$(ROOTFS_BASE=$WORK/imx8mp-kernel "$handler" 2>/dev/null)"
+
 sed 's/RAUC_SYSTEM_SERIAL=/RAUC_SYSTEM_SERIALNO=/' "$handler" >"$WORK/misspelt"
 chmod 755 "$WORK/misspelt"
 rauc_run "$WORK/misspelt" "$SAMPLE_ROOT" >/dev/null || true
