@@ -22,8 +22,24 @@ python3 .ci/fleet-sim-banks.py 32 "$work/hosts"
     printf '%s ansible_connection=local ansible_python_interpreter=%s tarn_kind=%s\n' "$host" "$python" "$kind"
   done <"$work/hosts/plan"
   printf '[unique]\n'
-  awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$/ && $1 != 32 { printf "b%03d\n", $1 }' "$work/hosts/plan"
+  awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$|^blank$|^erased$|^all-locked$/ && $1 != 32 { printf "b%03d\n", $1 }' \
+    "$work/hosts/plan"
+  printf '[blank]\n'
+  awk '$3 ~ /^(blank|erased|all-locked)$/ { printf "b%03d\n", $1 }' "$work/hosts/plan"
 } >"$work/hosts.ini"
+# One accepted value, in the alert rules' file form: the serial number of
+# the three boards that share one.
+accepted_serial=$(awk '$3 == "serial-triple" { print 90000000 + $1; exit }' "$work/hosts/plan")
+accepted_serial=$(printf '%010d' "$accepted_serial")
+cat >"$work/accepted.rules.yml" <<EOF
+groups:
+  - name: tarn-info-accepted-duplicates
+    rules:
+      - record: tarn_info_accepted_duplicate
+        expr: vector(1)
+        labels: {field: serial_num, serial_num: "$accepted_serial", reason: "the CI's triple"}
+EOF
+check_run "the accepted duplicates load as rules" promtool check rules "$work/accepted.rules.yml"
 playbook=$stage/usr/share/tarn-info/ansible/tarn-info-inventory.yml
 check_run "the playbook is installed" cmp integrations/ansible/tarn-info-inventory.yml "$playbook"
 # inventory HOSTS: runs the installed playbook on HOSTS, output in $work/run.
@@ -34,7 +50,8 @@ inventory() {
     cd "$work/run" &&
       HOME=$work/run ANSIBLE_LOCAL_TEMP=$work/run/tmp ANSIBLE_NOCOLOR=1 ANSIBLE_FORKS=8 \
         staged ansible-playbook -i "$work/hosts.ini" "$playbook" \
-        -e tarn_hosts="$1" -e tarn_fact_path="$stage/etc/ansible/facts.d" >"$work/run/out" 2>&1
+        -e tarn_hosts="$1" -e tarn_fact_path="$stage/etc/ansible/facts.d" \
+        -e tarn_accepted_duplicates="${2:-$work/no-such-file}" >"$work/run/out" 2>&1
   )
 }
 # The pairs of hosts that share a value, from what was planted.
@@ -45,13 +62,17 @@ expected_pairs=$(awk '/^TarnInfoShared/ { split($2, a, "[.:]"); host = sprintf("
         print (h[x] < h[y] ? h[x] " and " h[y] : h[y] " and " h[x]) " share " fv[1] " " fv[2] } }' \
   "$work/hosts/expected" | sort)
 
+# pairs_named: the pairs the failure names, one a line.
+pairs_named() {
+  grep -o '"msg": "Pairs of hosts that share a value ([0-9]*): [^.]*' "$work/run/out" |
+    sed 's/.*share a value ([0-9]*): //' | tr ';' '\n' | sed 's/^ //' | sort
+}
 inventory all && status=0 || status=$?
 check "the whole fleet: ansible-playbook fails" 2 "$status"
-got_pairs=$(grep -o '"msg": "Pairs of hosts that share a value ([0-9]*): [^.]*' "$work/run/out" |
-  sed 's/.*share a value ([0-9]*): //' | tr ';' '\n' | sed 's/^ //' | sort)
-check "the failure names every pair of hosts that share a value, and no other" "$expected_pairs" "$got_pairs"
-check_contains "the failure names the hosts without an identity" \
-  "Hosts without an identity (3): b027, b028, b032. See $work/run/tarn-info-inventory.csv." "$(cat "$work/run/out")"
+check "the failure names every pair of hosts that share a value, and no other" "$expected_pairs" "$(pairs_named)"
+check_contains "the failure names the hosts without an identity, blank banks too" \
+  "Hosts without an identity (12): b012, b013, b014, b015, b016, b017, b018, b019, b020, b027, b028, b032. See $work/run/tarn-info-inventory.csv." \
+  "$(cat "$work/run/out")"
 json=$work/run/tarn-info-inventory.json
 check_run "the JSON inventory is JSON" jq -e . "$json"
 check "the JSON inventory has a record for each host" 32 "$(jq length "$json")"
@@ -83,10 +104,25 @@ check "the CSV inventory holds what the JSON holds" "$(jq -c '[.[] | [.host, .st
   "$(python3 -c 'import csv, json, sys; r = list(csv.reader(open(sys.argv[1]))); print(json.dumps(r[1:], separators=(",", ":")) if r[0] == "host,status,cpu_id,reg_id,hw_variant,serial_num,mac_addr,left_out,error".split(",") else r[0])' "$work/run/tarn-info-inventory.csv")"
 sed -n '/TASK \[Show the pairs/,/^$/p' "$work/run/out" | sed 's/^/    /'
 
+check "a blank bank's host is recorded without an identity" \
+  "no identity: no identity field: cpu_id: is blank" \
+  "$(jq -r '.[] | select(.host == "b012") | "\(.status): \(.error)"' "$json" | sed 's/ [0-9a-f]* is blank.*/ is blank/')"
+
+# With the accepted duplicates the triple's pairs are no failure, every
+# other pair still is.
+inventory all "$work/accepted.rules.yml" && status=0 || status=$?
+check "an accepted serial number: ansible-playbook still fails on the rest" 2 "$status"
+check "and names every pair but those sharing the accepted value" \
+  "$(grep -v " share serial_num $accepted_serial\$" <<<"$expected_pairs")" "$(pairs_named)"
+
 inventory unique && status=0 || status=$?
-check "unique boards, blank, all-locked and unfitting banks: the playbook succeeds" 0 "$status"
+check "unique boards, read-locked serial numbers and unfitting banks: the playbook succeeds" 0 "$status"
 check "and names no pair of hosts" 0 "$(grep -cE ' share (cpu_id|serial_num|mac_addr) ' "$work/run/out" || true)"
 check "and writes a record for each of them" \
-  "$(awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$/ && $1 != 32' "$work/hosts/plan" | wc -l)" \
+  "$(awk '$3 !~ /-(pair|triple)$|^template$|^no-fuses$|^blank$|^erased$|^all-locked$/ && $1 != 32' "$work/hosts/plan" | wc -l)" \
   "$(jq length "$work/run/tarn-info-inventory.json")"
+# A play of blank banks alone: no fleet whose boards normally have an
+# identity, so nothing is missing.
+inventory blank && status=0 || status=$?
+check "blank banks alone: the playbook succeeds" 0 "$status"
 

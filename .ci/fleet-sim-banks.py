@@ -158,6 +158,8 @@ with open(os.path.join(out, "plan"), "w") as plan, open(os.path.join(out, "value
                 expected.append(f"TarnInfoBoardChanged {instance(index)} {field}={value}")
         if kind == "down":
             expected.append(f"TarnInfoExporterDown {instance(index)} job=fleet")
+        if kind in ("blank", "erased", "all-locked"):
+            expected.append(f"TarnInfoNoIdentity {instance(index)} job=fleet")
         write_bank(index, kind, bank.image)
         own_values = [bank.values()[f] if f in own else "-" for f in fields]
         values.write(" ".join([str(index)] + own_values) + "\n")

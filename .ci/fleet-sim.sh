@@ -12,6 +12,8 @@
 # word read-locked, i.MX8MM boards (no usable serial or MAC), boards without a
 # fuse file; mid-run one board is swapped and one exporter stopped. The step
 # asserts through Prometheus' HTTP API the exact set of firing alerts.
+# The same boards also go through two vmagent shards into VictoriaMetrics,
+# with vmalert and Alertmanager (.ci/fleet-sim-scale.sh): the same alerts.
 #
 # Before that, promtool checks the rules and runs their unit tests, and
 # refuses rules files that do not load.
@@ -26,7 +28,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-sh scripts/install-deps.sh build prometheus prometheus-node-exporter ansible-core iproute2 curl jq python3 util-linux
+sh scripts/install-deps.sh build prometheus prometheus-node-exporter prometheus-alertmanager victoria-metrics \
+  ansible-core iproute2 curl jq python3 util-linux
 [ "$(id -u)" -eq 0 ] || {
   echo "fleet-sim: run as root: the boards live in network namespaces" >&2
   exit 1
@@ -50,7 +53,8 @@ check_run "promtool test rules: the unit tests pass" \
 work=
 kit_tmpdir work
 # Rules that do not load: promtool names the file and the fault.
-sed 's/count by (serial_num) (max by/count by (serial_num) (max bye/' "$rules" >"$work/broken-expr.yml"
+sed 's/(count by (serial_num) (tarn_info:shared_value_board/(count bye (serial_num) (tarn_info:shared_value_board/' \
+  "$rules" >"$work/broken-expr.yml"
 sed 's/^      - alert: TarnInfoSharedMac/     - alert: TarnInfoSharedMac/' "$rules" >"$work/broken-yaml.yml"
 for broken in broken-expr broken-yaml; do
   out=$(promtool check rules "$work/$broken.yml" 2>&1) && status=0 || status=$?
@@ -71,13 +75,35 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 installed_rules=$stage/usr/share/tarn-info/prometheus/tarn-info.rules.yml
 check_run "the rules are installed" cmp "$rules" "$installed_rules"
+# The edit docs/integrations.md documents for Debian's prometheus.yml, run
+# on a copy of the installed one with the stage's paths: the file then
+# loads the rules, where a second rule_files: block would not load at all.
+debian_config=/etc/prometheus/prometheus.yml
+cp "$debian_config" "$work/debian-prometheus.yml"
+printf 'rule_files:\n  - %s\n' "$installed_rules" >>"$work/debian-prometheus.yml"
+out=$(promtool check config "$work/debian-prometheus.yml" 2>&1) && status=0 || status=$?
+check_contains "Debian's prometheus.yml with a rule_files: block appended does not load" \
+  "field rule_files already set" "$out"
+edit=$(grep -m1 -E "^sed -i '/\^rule_files:/a.* $debian_config\$" docs/integrations.md) ||
+  die "docs/integrations.md shows no edit of $debian_config"
+cp "$debian_config" "$work/debian-prometheus.yml"
+edit=${edit//\/etc\/tarn-info\/accepted-duplicates.rules.yml/$stage/usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml}
+edit=${edit// \/usr\/share\// $stage\/usr\/share\/}
+edit=${edit//$debian_config/$work/debian-prometheus.yml}
+eval "$edit"
+check_run "the documented edit of Debian's prometheus.yml loads the rules and the accepted duplicates" \
+  promtool check config "$work/debian-prometheus.yml"
+check "and the server finds the two files in it" \
+  "$installed_rules $stage/usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml" \
+  "$(promtool check config "$work/debian-prometheus.yml" 2>&1 | sed -n 's/^Checking \(.*[.]rules[.]yml\)$/\1/p' | paste -sd ' ')"
 # The test copy: only the for: lines and the group's interval differ, every
 # one shortened.
-sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: 5m$/\1for: 10s/' \
-  -e 's/^\( *\)interval: 1m$/\1interval: 2s/' "$installed_rules" >"$work/rules.yml"
+sed -e 's/^\( *\)for: 10m$/\1for: 20s/' -e 's/^\( *\)for: [25]m$/\1for: 10s/' \
+  -e 's/^\( *\)interval: 1m$/\1interval: 2s/' -e 's/^\( *\)interval: 5m$/\1interval: 4s/' \
+  "$installed_rules" >"$work/rules.yml"
 check "the test copy of the rules differs only in its for: and interval: lines" \
   "$(grep -c -E '^ *(for|interval): ' "$installed_rules")" \
-  "$(diff "$installed_rules" "$work/rules.yml" | grep -c -E '^> *(for: [12]0s|interval: 2s)$' || true)"
+  "$(diff "$installed_rules" "$work/rules.yml" | grep -c -E '^> *(for: [12]0s|interval: [24]s)$' || true)"
 
 phase "$boards boards: banks, textfiles, namespaces, exporters"
 python3 .ci/fleet-sim-banks.py "$boards" "$work/banks"
@@ -128,7 +154,7 @@ check "prometheus with rules that do not load exits with status 1" 1 "$status"
 line=$(grep -m1 -F 'msg="loading groups failed"' <<<"$out" || true)
 check_contains "and logs which file does not load" "err=\"$work/broken-expr.yml: " "$line"
 check_contains "and which rule" \
-  "group \\\"tarn-info\\\", rule 2, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
+  "group \\\"tarn-info\\\", rule 7, \\\"TarnInfoSharedSerial\\\": could not parse expression" "$line"
 printf '    %s\n' "$line"
 declare -A exporter
 targets=()
@@ -163,6 +189,9 @@ ip netns exec "$hub" prometheus --config.file="$work/prometheus.yml" --storage.t
   --web.listen-address=127.0.0.1:9090 >"$work/prometheus.log" 2>&1 &
 prometheus=$!
 kit_cleanup stop "$prometheus"
+# shellcheck source=.ci/fleet-sim-scale.sh
+. .ci/fleet-sim-scale.sh
+scale_start
 # hub_api PATH [CURL ARGS...]: Prometheus' answer, from inside the hub.
 hub_api() {
   local path=$1
@@ -206,7 +235,7 @@ expected=$(printf '%s\n' "$expected" "$(sed 's/$/ reason=no_fuse_file/' "$work/b
 firing() {
   hub_api alerts | jq -r '.data.alerts[] | select(.state == "firing") | .labels |
     [.alertname, .instance,
-     (if .field then "\(.field)=\(.[.field])" elif .alertname == "TarnInfoExporterDown" then "job=\(.job)"
+     (if .field then "\(.field)=\(.[.field])" elif .job then "job=\(.job)"
       else "reason=\(.reason)" end)] | join(" ")' | sort
 }
 deadline=$((SECONDS + 120))
@@ -218,6 +247,7 @@ check "and nothing else fires three evaluations later" "$expected" "$(firing)"
 printf '    %s\n' "$(hub_api alerts | jq -c '.data.alerts[] | select(.labels.alertname == "TarnInfoSharedSerial") | {labels, annotations}' | head -n 1)"
 check "no rule failed to evaluate" "ok" \
   "$(hub_api rules | jq -r '[.data.groups[].rules[] | select(.health != "ok")] | if length == 0 then "ok" else map(.lastError) | join("; ") end')"
+scale_check
 
 
 # Rules that do not load on a reload: the server says so, keeps the rules it

@@ -3,7 +3,10 @@
 # SPDX-License-Identifier: MIT
 """Writes a fleet's scraped series as OpenMetrics, for promtool's backfill.
 
-Usage: fleet-series.py BOARDS START END STEP >FILE
+Usage: fleet-series.py BOARDS START END STEP [prometheus] >FILE
+
+With "prometheus", the text format VictoriaMetrics' /api/v1/import/prometheus
+takes (timestamps in milliseconds, no "# EOF") instead of OpenMetrics.
 
 One scrape every STEP seconds from START to END (Unix seconds) of BOARDS
 boards: tarn_info, up and tarn_info_read_success, as prometheus-textfile and
@@ -11,15 +14,19 @@ the node exporter give them. The fleet is mostly unique boards, with the
 shares of faults a large fleet may have: per 1000 boards 10 in pairs sharing
 a serial number, 4 in pairs sharing a MAC address, 2 sharing a cpu_id (one
 template copied onto two boards), 20 blank banks (tarn_info without identity
-labels), 10 with the serial number read-locked (no serial_num label), and one
-board swapped halfway. Prints on stderr how many alerts of each kind the
-shipped rules must raise.
+labels), 10 with the serial number read-locked (no serial_num label), one
+board swapped halfway and one that reports two identities at once from the
+middle on (a second textfile). Prints on stderr how many alerts of each kind
+the shipped rules must raise, pending or firing, at the end.
 """
 import sys
 
 boards, start, end, step = (int(a) for a in sys.argv[1:5])
+prometheus = sys.argv[5:] == ["prometheus"]
 out = sys.stdout
-times = range(start, end + 1, step)
+# Each sample's timestamp as the format writes it.
+times = [f"{t}000" if prometheus else str(t) for t in range(start, end + 1, step)]
+stamps = dict(zip(range(start, end + 1, step), times))
 half = start + (end - start) // 2
 
 
@@ -34,7 +41,8 @@ def identity(n):
 
 
 expected = dict.fromkeys(
-    ["TarnInfoSharedSerial", "TarnInfoSharedMac", "TarnInfoSharedCpuId", "TarnInfoBoardChanged"], 0)
+    ["TarnInfoSharedSerial", "TarnInfoSharedMac", "TarnInfoSharedCpuId", "TarnInfoBoardChanged",
+     "TarnInfoSeveralIdentities", "TarnInfoNoIdentity"], 0)
 
 
 def target(n):
@@ -64,14 +72,19 @@ for n in range(boards):
             expected[alert] += 1
     elif k < 36:  # blank banks
         periods = [(start, end, {})]
+        expected["TarnInfoNoIdentity"] += 1
     elif k < 46:  # serial number read-locked
         del labels["serial_num"]
     elif k == 46:  # swapped halfway: every set field changes
         periods = [(start, half - step, labels), (half, end, identity(n + 10_000_000))]
         expected["TarnInfoBoardChanged"] += 3
+    elif k == 47:  # a second identity from halfway on: one alert, no change
+        periods = [(start, end, labels), (half, end, identity(n + 20_000_000))]
+        expected["TarnInfoSeveralIdentities"] += 1
     for first, last, fields in periods:
         text = ",".join([base] + [f'{key}="{value}"' for key, value in fields.items()])
-        out.write("".join(f"tarn_info{{{text}}} 1 {t}\n" for t in times if first <= t <= last))
+        out.write("".join(f"tarn_info{{{text}}} 1 {stamp}\n"
+                          for t, stamp in stamps.items() if first <= t <= last))
 family("up", "Whether the target answered.")
 for n in range(boards):
     base = target(n)
@@ -80,5 +93,6 @@ family("tarn_info_read_success", "Whether tarn-info read the fuses this boot.")
 for n in range(boards):
     base = target(n)
     out.write("".join(f"tarn_info_read_success{{{base}}} 1 {t}\n" for t in times))
-out.write("# EOF\n")
+if not prometheus:
+    out.write("# EOF\n")
 print(" ".join(f"{name}={count}" for name, count in expected.items()), file=sys.stderr)
