@@ -81,12 +81,14 @@ expected_files=(
     usr/share/zsh/vendor-completions/_tarn-info
     var/lib/prometheus/node-exporter/tarn_info.prom
 )
-# The server package: the rules and the playbook, nothing a board runs.
+# The server package: the rules (and the accepted duplicates' example) and
+# the playbook, nothing a board runs.
 fleet_files=(
     usr/share/doc/tarn-info-fleet/changelog.Debian.gz
     usr/share/doc/tarn-info-fleet/copyright
     usr/share/lintian/overrides/tarn-info-fleet
     usr/share/tarn-info/ansible/tarn-info-inventory.yml
+    usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml
     usr/share/tarn-info/prometheus/tarn-info.rules.yml
 )
 export LC_ALL=C
