@@ -46,7 +46,11 @@ if [[ " $systems " == *" buildroot "* ]]; then
   phase "Buildroot's check-package"
   br_setup
   br_check_package
-  jobs+=(br-aarch64-git-none br-armhf-override-systemd br-aarch64-override-plain)
+  # The package's switches off (its fleet option on), as the documented
+  # fragment sets them with BusyBox init, and so but the host name with
+  # systemd; and without the integrations.
+  jobs+=(br-aarch64-git-none br-armhf-override-systemd-on-but-hostname br-armhf-override-busybox-on
+    br-aarch64-override-plain)
 fi
 phase "builds and parses, side by side"
 if [[ " $systems " == *" bitbake "* ]]; then
@@ -61,8 +65,8 @@ start_job native native_install
 for name in "${jobs[@]}"; do
   case $name in
     br-*)
-      IFS=- read -r _ arch source init <<<"$name"
-      start_job "$name" br_job "$arch" "$source" "$init"
+      IFS=- read -r _ arch source init switches <<<"$name"
+      start_job "$name" br_job "$arch" "$source" "$init" "${switches:-off}"
       ;;
     bb-scarthgap) start_job "$name" bb_job scarthgap bitbake-2.8 ;;
     bb-wrynose) start_job "$name" bb_job wrynose bitbake-2.18 ;;
@@ -76,8 +80,19 @@ done
 phase "checks"
 check_run "the tree's own installs are what its options say" native_installs_differ
 check_job br-aarch64-git-none br_check br-aarch64-git-none no-units
-check_job br-armhf-override-systemd br_check br-armhf-override-systemd full
+check_job br-armhf-override-systemd-on-but-hostname br_check br-armhf-override-systemd-on-but-hostname systemd-on-board
+check_job br-armhf-override-busybox-on br_check br-armhf-override-busybox-on busybox-on-board
 check_job br-aarch64-override-plain br_check br-aarch64-override-plain plain
+br_lists=()
+for name in "${jobs[@]}"; do
+  [[ $name != br-* || ! -e $work/$name.done ]] || br_lists+=("$work/$name/files.txt")
+done
+if ((${#br_lists[@]})); then
+  check_run "install.md's Buildroot table names every file the package installed, and nothing else" \
+    python3 .ci/recipes/install_tables.py buildroot docs/install.md /var/lib/prometheus/node-exporter \
+    "$(sed -n 's/^BR2_PACKAGE_TARN_INFO_TEXTFILE_DIR="\(.*\)"$/\1/p' packaging/buildroot/examples/tarn-info.fragment)" \
+    -- "${br_lists[@]}"
+fi
 check_job bb-scarthgap bb_check scarthgap
 check_job bb-wrynose bb_check wrynose
 phase "done"

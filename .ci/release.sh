@@ -182,7 +182,7 @@ for arch in amd64 arm64 armhf; do
             pass "provenance: $arch names $want with its version" || fail "provenance: $arch lacks $want"
     done
 done
-jq -e '[.subject[].name] | contains(["tarn-info-'"$version"'.tar.gz", "tarn-info_'"$version"'_armhf.deb", "tarn-info-'"$version"'.cdx.json"])' \
+jq -e '[.subject[].name] | contains(["tarn-info-'"$version"'.tar.gz", "tarn-info_'"$version"'-1_armhf.deb", "tarn-info-'"$version"'.cdx.json"])' \
     "$statement" >/dev/null && pass "provenance: the tarball, packages and SBOM as subjects" || fail "provenance: subjects"
 
 phase "the SBOM"

@@ -16,4 +16,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 phase "every test"
 check_shown "every test passes under ASan and UBSan" ctest --preset asan
+# The boot path's tests that bind for real need root, which CI has.
+check_shown "the boot path's root tests pass under ASan and UBSan" \
+  ctest --test-dir build/asan -L '^root$' -R '^(MachineIdSetup|MachineIdSetupFaults|InitWrapper)[.]' \
+  --no-tests=error
 finish

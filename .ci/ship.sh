@@ -65,6 +65,23 @@ for package in "${packages[@]}"; do
     dpkg-deb -c "$package"
 done
 check_shown "the packages: deb_test.sh" ctest --preset dev -R '^package_deb$'
+check_shown "the prerm's removal guard and the initramfs hook, from the package" \
+    ctest --preset dev -R '^(removal_guard|initramfs_hook)$'
+
+phase "from 0.1.0's one package to the board and server packages"
+# 0.1.0's amd64 package as it was released: the last commit of its release
+# day, packed with the release marker, built with its own CPack.
+old_commit=$(git rev-list -1 --before="2026-12-21T00:00:00Z" HEAD)
+rm -rf build/old-0.1.0 && mkdir -p build/old-0.1.0/src
+git archive "$old_commit" | tar -xf - -C build/old-0.1.0/src
+printf 'version 0.1.0\ncommit %s\nepoch %s\n' "$old_commit" "$(git log -1 --format=%ct "$old_commit")" \
+    >build/old-0.1.0/src/.tarn-release
+(cd build/old-0.1.0/src && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null &&
+    cd build/release && umask 022 && cpack >/dev/null)
+TARN_OLD_DEB=$(ls "$PWD"/build/old-0.1.0/src/build/release/tarn-info_0.1.0_amd64.deb)
+export TARN_OLD_DEB
+check_shown "0.1.0 to the split packages with apt and dpkg: fleet_upgrade_test.sh" \
+    ctest --preset dev -R '^package_fleet_upgrade$'
 
 phase "builds as Yocto's cmake.bbclass and Buildroot's pkg-cmake run them"
 check_shown "the builds as Yocto and Buildroot run them: distro_build_test.sh" ctest --preset dev -R '^package_distro_build$'

@@ -159,6 +159,11 @@ set(_tarn_built_using "${_tarn_packaging_dir}/built-using")
 if(TARN_STATIC)
   set(_tarn_map "${_tarn_packaging_dir}/tarn-info.map")
   target_link_options(tarn-info PRIVATE "LINKER:-Map=${_tarn_map}")
+  # The boot path's program links the same libraries; its map lets the
+  # Debian build check where they came from too.
+  if(TARGET tarn-info-boot)
+    target_link_options(tarn-info-boot PRIVATE "LINKER:-Map=${_tarn_packaging_dir}/init.map")
+  endif()
   set(_tarn_linked_packages "${_tarn_packaging_dir}/linked-packages")
   add_custom_command(
     OUTPUT "${_tarn_built_using}" "${_tarn_linked_packages}"

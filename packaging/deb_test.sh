@@ -48,6 +48,7 @@ expected_files=(
     usr/lib/tarn-info/machine-id-setup
     usr/lib/tarn-info/prometheus-textfile
     usr/lib/tarn-info/rauc-system-info
+    usr/lib/tarn-info/removal-guard.sh
     usr/lib/tarn-info/set-hostname
     usr/lib/tarn-info/swupdate-hwrevision
     usr/lib/tarn-info/values.sh

@@ -13,13 +13,13 @@ set -eu
 [ "$#" -eq 2 ] || { printf 'usage: debian_check_linked.sh BUILD_DIR TRIPLET\n' >&2; exit 2; }
 build=$1
 triplet=$2
-map=$build/packaging/tarn-info.map
-[ -s "$map" ] || { printf 'debian_check_linked.sh: no link map %s\n' "$map" >&2; exit 1; }
+[ -s "$build/packaging/tarn-info.map" ] || { printf 'debian_check_linked.sh: no link map %s\n' "$build/packaging/tarn-info.map" >&2; exit 1; }
 
 # The cross compiler's own copies.
 foreign="^/usr/$triplet/|^/usr/lib/gcc-cross/"
-linked=$(sed -n 's/^LOAD \(\/[^ ]*\)$/\1/p; s/^\(\/[^( ]*\.a\)(.*/\1/p' "$map" | sort -u)
-[ -n "$linked" ] || { printf 'debian_check_linked.sh: %s names no linked file\n' "$map" >&2; exit 1; }
+# Every static binary's map: the tool's, and the boot path's.
+linked=$(sed -n 's/^LOAD \(\/[^ ]*\)$/\1/p; s/^\(\/[^( ]*\.a\)(.*/\1/p' "$build"/packaging/*.map | sort -u)
+[ -n "$linked" ] || { printf 'debian_check_linked.sh: the link maps name no linked file\n' >&2; exit 1; }
 headers=$(ninja -C "$build" -t deps | sed -n 's/^ *\(\/.*\)$/\1/p' | sort -u)
 [ -n "$headers" ] || { printf 'debian_check_linked.sh: ninja records no header of %s\n' "$build" >&2; exit 1; }
 

@@ -9,9 +9,9 @@
 # boot line (a file bound over it in a mount namespace of its own). Each
 # refused removal must leave the package installed, its wrapper there, and
 # say one line; each allowed one must remove it.
-# Usage: removal_guard_test.sh PACKAGE.deb | --build-dir DIR
-#   (the build host's architecture; DIR: a configured build tree whose
-#   package cpack makes; needs root and Debian's archive, takes about a
+# Usage: removal_guard_test.sh PACKAGE.deb
+#   (the build host's architecture, as packaging/build-debs.sh makes it;
+#   needs root and Debian's archive, takes about a
 #   minute)
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,18 +23,8 @@ kit_begin removal_guard_test
 kit_tmpdir work
 # shellcheck disable=SC2154 # kit_tmpdir set it
 root=$work/root
-case ${1-} in
-  --build-dir)
-    [ $# -eq 2 ] || die "usage: removal_guard_test.sh PACKAGE.deb | --build-dir DIR"
-    (cd "$2" && umask 022 && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) ||
-      die "cpack failed: $(tail -n 20 "$work/cpack.log")"
-    deb=$(ls "$work"/cpack/tarn-info_*.deb)
-    ;;
-  *)
-    [ $# -eq 1 ] || die "usage: removal_guard_test.sh PACKAGE.deb | --build-dir DIR"
-    deb=$1
-    ;;
-esac
+[ $# -eq 1 ] || die "usage: removal_guard_test.sh PACKAGE.deb"
+deb=$1
 sh "$repo/scripts/install-deps.sh" mmdebstrap >&2 || die "cannot install mmdebstrap"
 
 phase "a Debian 12 minbase root"

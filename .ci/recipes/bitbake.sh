@@ -94,6 +94,21 @@ LOCAL
   bb -- -c cleansstate tarn-info
   bb -- -c unpack tarn-info
   bb -- -c populate_lic tarn-info
+  # Every switch on: the documented bbappend, in a layer of this release's
+  # own (the releases' jobs share meta-tarn), and the initramfs-tools hook.
+  local on=$ybase/meta-tarn-on-$release
+  runuser -u "$bbuser" -- rm -rf "$on"
+  runuser -u "$bbuser" -- mkdir -p "$on/conf" "$on/recipes-support/tarn-info"
+  sed 's/tarn/tarnon/g; s/BBFILE_PRIORITY_tarnon = "6"/BBFILE_PRIORITY_tarnon = "7"/' \
+    "$ybase/meta-tarn/conf/layer.conf" | runuser -u "$bbuser" -- tee "$on/conf/layer.conf" >/dev/null
+  runuser -u "$bbuser" -- cp "$root/packaging/yocto/examples/tarn-info_%.bbappend" "$on/recipes-support/tarn-info/"
+  printf 'BBLAYERS = "%s %s %s"\n' "$oe/meta" "$ybase/meta-tarn" "$on" |
+    runuser -u "$bbuser" -- tee "$build/conf/bblayers.conf" >/dev/null
+  printf 'PACKAGECONFIG:append:pn-tarn-info = " initramfs-tools"\n' |
+    runuser -u "$bbuser" -- tee "$build/conf/switches.conf" >/dev/null
+  bb INIT_MANAGER=systemd -- -R conf/switches.conf -e tarn-info >"$out/env-switched.txt"
+  printf 'BBLAYERS = "%s %s"\n' "$oe/meta" "$ybase/meta-tarn" |
+    runuser -u "$bbuser" -- tee "$build/conf/bblayers.conf" >/dev/null
   local s licences
   s=$(sed -n 's/^S="\(.*\)"$/\1/p' "$out/env-sysvinit.txt")
   # do_unpack put the release's tree, nothing more or less, where S is.
@@ -158,5 +173,5 @@ bb_check() {
   local oe=$cache/openembedded-core-$1
   sh packaging/product_licences.sh "$root" >"$out/product-licences.txt"
   python3 .ci/recipes/bitbake_env.py "$out" "$work" "$out/product-licences.txt" \
-    "$oe/meta/files/common-licenses" "$version" "$ybase/tarn-info.git"
+    "$oe/meta/files/common-licenses" "$version" "$ybase/tarn-info.git" "$root/docs/install.md"
 }

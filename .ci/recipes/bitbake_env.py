@@ -2,19 +2,24 @@
 # SPDX-License-Identifier: MIT
 """What bitbake -e expanded for tarn-info, against the tree's own install.
 
-Usage: bitbake_env.py OUT WORK PRODUCT_LICENCES COMMON_LICENCES VERSION REPO
+Usage: bitbake_env.py OUT WORK PRODUCT_LICENCES COMMON_LICENCES VERSION REPO INSTALL_MD
 
 OUT holds env-sysvinit.txt and env-systemd.txt (bitbake -e with each init
-manager); WORK the tree's installs (installs-full.txt, installs-no-units.txt).
+manager, the switches off) and env-switched.txt (systemd, every switch on:
+the documented bbappend and initramfs-tools); WORK the tree's installs
+(installs-full.txt, installs-no-units.txt, installs-systemd-on.txt).
 Files are given to packages as package.bbclass does: each to the first
 package in PACKAGES with a FILES entry that matches it or a folder above it.
-Prints one "FAIL ..." line per fault, appends what it found to OUT/result,
-and exits 1 on any fault.
+The packages' files are checked against INSTALL_MD's Yocto table too
+(install_tables.py). Prints one "FAIL ..." line per fault, appends what it
+found to OUT/result, and exits 1 on any fault.
 """
 import fnmatch
 import os
 import re
 import sys
+
+import install_tables
 
 PN = "tarn-info"
 UNIT_DIR = "usr/lib/systemd/system/"
@@ -40,10 +45,19 @@ def read_lines(path):
         return [line.strip() for line in lines if line.strip()]
 
 
+JOBS = ("hostname", "textfile", "hwrevision")
+FLEET = ("/usr/share/tarn-info/prometheus/", "/usr/share/tarn-info/ansible/")
+
+
 def wanted(path):
     """The package a file of the tree's install belongs in."""
     if path == "/usr/bin/tarn-info":
         return PN
+    if path.startswith(FLEET):
+        return PN + "-fleet"
+    for job in JOBS:
+        if path.endswith("/tarn-info-%s.service" % job):
+            return "%s-%s" % (PN, job)
     if path.startswith(("/usr/share/man/", "/usr/share/doc/")):
         return PN + "-doc"
     for shell, folder in (("bash", "bash-completion"), ("zsh", "zsh"),
@@ -83,7 +97,12 @@ def check_init(init, env, installs, tree_licences, common, version, repo,
     # distro feature, and keeps them where it is.
     features = words(env.get("DISTRO_FEATURES", ""))
     rminit = words(env.get("RMINITDIR", ""))
-    if init == "systemd":
+    switched = init == "switched"
+    if switched:
+        if "systemd" not in features:
+            fail(where + "systemd is not in DISTRO_FEATURES")
+        image = installs["systemd-on"]
+    elif init == "systemd":
         if "systemd" not in features:
             fail(where + "systemd is not in DISTRO_FEATURES")
         image = installs["full"]
@@ -108,21 +127,39 @@ def check_init(init, env, installs, tree_licences, common, version, repo,
         split.setdefault(got, []).append(path)
         if got != wanted(path):
             fail(where + "%s goes to %s, not %s" % (path, got, wanted(path)))
-    # SYSTEMD_*: every unit the tree installs, in the integrations, not
-    # enabled.
+    # SYSTEMD_*: every unit the tree installs, each in its package, enabled
+    # when its switch is on.
     units = sorted(os.path.basename(f) for f in installs["full"]
                    if f.startswith(UNIT_DIR) and f.endswith(".service")
                    and "/" not in f[len(UNIT_DIR):])
-    if env.get("SYSTEMD_PACKAGES", "").split() != [PN + "-integrations"]:
+    unit_packages = ["%s-%s" % (PN, job) for job in JOBS]
+    if sorted(words(env.get("SYSTEMD_PACKAGES", ""))) != sorted(unit_packages):
         fail(where + "SYSTEMD_PACKAGES = %r" % env.get("SYSTEMD_PACKAGES"))
-    service_var = "SYSTEMD_SERVICE:%s-integrations" % PN
-    service = sorted(words(env.get(service_var, "")))
+    service = sorted(w for p in unit_packages
+                     for w in words(env.get("SYSTEMD_SERVICE:" + p, "")))
     if service != units:
-        fail(where + "%s names %s, the tree installs %s"
-             % (service_var, service, units))
-    if env.get("SYSTEMD_AUTO_ENABLE") != "disable":
-        fail(where + "SYSTEMD_AUTO_ENABLE = %r"
-             % env.get("SYSTEMD_AUTO_ENABLE"))
+        fail(where + "SYSTEMD_SERVICE of %s names %s, the tree installs %s"
+             % (unit_packages, service, units))
+    for job, package in zip(JOBS, unit_packages):
+        want = "enable" if switched else "disable"
+        got = env.get("SYSTEMD_AUTO_ENABLE:" + package)
+        if got != want:
+            fail(where + "SYSTEMD_AUTO_ENABLE:%s = %r, not %s" % (package, got, want))
+        if PN + "-integrations" not in words(env.get("RDEPENDS:" + package, "")):
+            fail(where + "RDEPENDS:%s lacks %s-integrations" % (package, PN))
+    # The settings go to CMake as the bbappend gives them.
+    oecmake = env.get("EXTRA_OECMAKE", "")
+    for var, default in (("TARN_BOARD_NAME", ""), ("TARN_OMIT_FIELDS", ""),
+                         ("TARN_TEXTFILE_DIR", "/var/lib/prometheus/node-exporter"),
+                         ("TARN_SITE_KEY", "")):
+        value = env.get(var, "")
+        if not switched and value != default:
+            fail(where + "%s = %r, not %r with the switches off" % (var, value, default))
+        if "-D%s='%s'" % (var, value) not in oecmake:
+            fail(where + "EXTRA_OECMAKE %r does not pass %s" % (oecmake, var))
+    hook = "-DTARN_INITRAMFS_TOOLS=%s" % ("ON" if switched else "OFF")
+    if hook not in words(oecmake):
+        fail(where + "EXTRA_OECMAKE %r lacks %s" % (oecmake, hook))
     # RDEPENDS: the scripts need the binary and a /bin/sh; the binary
     # needs no shell; the completion needs bash-completion.
     base_utils = env.get("VIRTUAL-RUNTIME_base-utils", "")
@@ -143,25 +180,32 @@ def check_init(init, env, installs, tree_licences, common, version, repo,
             if p == PN:
                 files = "..."
             found.append("FILES:%s=%s -> %s" % (p, files, " ".join(split[p])))
-    for v in ("SYSTEMD_PACKAGES", service_var, "SYSTEMD_AUTO_ENABLE",
-              "RDEPENDS:%s-integrations" % PN, completion_var):
+    for v in (["SYSTEMD_PACKAGES"]
+              + ["SYSTEMD_AUTO_ENABLE:" + p for p in unit_packages]
+              + ["RDEPENDS:%s-integrations" % PN, completion_var]):
         found.append("%s=%s" % (v, env.get(v, "")))
-    return ["%s: %s" % (init, line) for line in found]
+    return ["%s: %s" % (init, line) for line in found], split
 
 
 def main(argv):
-    out, work, product_licences, common, version, repo = argv[1:]
+    out, work, product_licences, common, version, repo, install_md = argv[1:]
     failures = []
     installs = {}
-    for name in ("full", "no-units"):
+    for name in ("full", "no-units", "systemd-on"):
         path = os.path.join(work, "installs-%s.txt" % name)
         installs[name] = read_lines(path)
     tree_licences = sorted(read_lines(product_licences))
     found = []
-    for init in ("sysvinit", "systemd"):
+    splits = []
+    folders = set()
+    for init in ("sysvinit", "systemd", "switched"):
         env = read_env(os.path.join(out, "env-%s.txt" % init))
-        found += check_init(init, env, installs, tree_licences, common,
-                            version, repo, failures.append)
+        lines, split = check_init(init, env, installs, tree_licences, common,
+                                  version, repo, failures.append)
+        found += lines
+        splits.append({p: paths for p, paths in split.items() if p})
+        folders.add(env.get("TARN_TEXTFILE_DIR", ""))
+    failures += install_tables.yocto(install_md, splits, sorted(folders))
     with open(os.path.join(out, "result"), "a", encoding="utf-8") as result:
         for line in found:
             print(line, file=result)

@@ -47,17 +47,35 @@ br_setup() {
     ln -s ../include ../lib "$tc/sysroot/usr/$triplet/"
   done
   # Stand-ins for the host packages Buildroot would build from downloads.
-  for tool in pkgconf patchelf tar; do
+  for tool in pkgconf patchelf tar fakeroot; do
     mkdir -p "$work/stand-ins/host-$tool"
     ln -s "$root/packaging/buildroot/testing/host-tool-configure" "$work/stand-ins/host-$tool/configure"
   done
+  # BusyBox, whose source is a download: Debian's static armhf binary.
+  local busybox=$work/stand-ins/busybox
+  mkdir -p "$busybox"
+  ln -s "$root/packaging/buildroot/testing/busybox.mk-stand-in" "$busybox/Makefile"
+  cp "$(recipes_busybox_armhf)" "$busybox/busybox"
+  qemu-arm "$busybox/busybox" --list-full >"$busybox/applets"
 }
 
-# br_job ARCH git|override none|systemd|plain: one Buildroot configuration
-# in its own output folder, then `make tarn-info`.
+# The switches of the documented fragment, as defconfig lines (its comments
+# left out, but for the "is not set" lines).
+br_fragment() {
+  grep -E '^(BR2_|# BR2_.* is not set$)' packaging/buildroot/examples/tarn-info.fragment |
+    grep -v '^# BR2_PACKAGE_TARN_INFO_SITE='
+}
+
+# br_job ARCH git|override none|systemd|busybox|plain [off|on|on-but-hostname
+# [TARGET [EXTRA]]]: one Buildroot configuration in its own output folder,
+# the package's switches off (the default), set as the documented fragment
+# sets them, or so but the host name and with the switches the fragment
+# leaves off on; the lines of the file EXTRA last; then
+# `make TARGET` (default tarn-info).
 br_job() {
-  local arch=$1 source=$2 init=$3
+  local arch=$1 source=$2 init=$3 switches=${4:-off} target=${5:-tarn-info} extra=${6:-/dev/null}
   local name=br-$arch-$source-$init
+  [[ $switches == off ]] || name=$name-$switches
   local out=$work/$name
   mkdir -p "$out"
   {
@@ -73,25 +91,45 @@ br_job() {
     printf 'BR2_TOOLCHAIN_EXTERNAL_CUSTOM_PREFIX="%s"\n' "$triplet"
     printf 'BR2_TOOLCHAIN_EXTERNAL_GCC_12=y\nBR2_TOOLCHAIN_EXTERNAL_HEADERS_6_1=y\n'
     printf 'BR2_TOOLCHAIN_EXTERNAL_CUSTOM_GLIBC=y\nBR2_TOOLCHAIN_EXTERNAL_CXX=y\nBR2_TOOLCHAIN_EXTERNAL_OPENMP=y\n# BR2_TOOLCHAIN_EXTERNAL_INET_RPC is not set\n'
-    printf '# BR2_PACKAGE_BUSYBOX is not set\n# BR2_TARGET_ROOTFS_TAR is not set\n'
+    [[ $init == busybox ]] || printf '# BR2_PACKAGE_BUSYBOX is not set\n'
+    [[ $target != tarn-info ]] || printf '# BR2_TARGET_ROOTFS_TAR is not set\n'
     printf 'BR2_BACKUP_SITE=""\nBR2_DL_DIR="%s"\n' "$out/dl"
     printf 'BR2_PACKAGE_OVERRIDE_FILE="%s"\n' "$out/local.mk"
     printf 'BR2_PACKAGE_TARN_INFO=y\n'
     case $init in
-      none) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
+      none) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\nBR2_PACKAGE_TARN_INFO_FLEET=y\n' ;;
       systemd) printf 'BR2_INIT_SYSTEMD=y\nBR2_SYSTEM_BIN_SH_BASH=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
+      # BusyBox init, Buildroot's default, with BusyBox's sh.
+      busybox) printf 'BR2_INIT_BUSYBOX=y\nBR2_PACKAGE_BUSYBOX=y\nBR2_SYSTEM_BIN_SH_BUSYBOX=y\nBR2_PACKAGE_TARN_INFO_INTEGRATIONS=y\n' ;;
       plain) printf 'BR2_INIT_NONE=y\nBR2_SYSTEM_BIN_SH_NONE=y\n' ;;
     esac
+    case $switches in
+      on) br_fragment ;;
+      # The other switches on too: a site key path, the initramfs-tools hook.
+      on-but-hostname)
+        br_fragment | sed 's/^BR2_PACKAGE_TARN_INFO_HOSTNAME=y$/# BR2_PACKAGE_TARN_INFO_HOSTNAME is not set/
+          s|^BR2_PACKAGE_TARN_INFO_SITE_KEY=.*|BR2_PACKAGE_TARN_INFO_SITE_KEY="/data/tarn-info/machine-id.key"|
+          s/^BR2_PACKAGE_TARN_INFO_MACHINE_ID_INIT=y$/BR2_PACKAGE_TARN_INFO_MACHINE_ID_INITRAMFS_TOOLS=y/'
+        ;;
+    esac
+    cat "$extra"
     case $source in
       git) printf 'BR2_PACKAGE_TARN_INFO_SITE="file://%s"\n' "$repo" ;;
       # The site is still needed, and never fetched from.
       override) printf 'BR2_PACKAGE_TARN_INFO_SITE="file://%s"\n' "$out/no-such-repository" ;;
     esac
-  } >"$out/tarn.defconfig"
+  } | tac | awk 'match($0, /BR2_[A-Z0-9_]+/) { if (seen[substr($0, RSTART, RLENGTH)]++) next } { print }' |
+    tac >"$out/tarn.defconfig" # a symbol set twice: the last line counts, as in Kconfig
   {
     printf 'HOST_PKGCONF_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-pkgconf"
     printf 'HOST_PATCHELF_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-patchelf"
     printf 'HOST_TAR_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-tar"
+    printf 'HOST_FAKEROOT_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/host-fakeroot"
+    # Debian's fakeroot needs none of the libraries Buildroot builds for
+    # its own (host-acl, and through it the autotools, all downloads);
+    # override keeps fakeroot.mk's later assignment from taking effect.
+    printf 'override HOST_FAKEROOT_DEPENDENCIES =\n'
+    printf 'BUSYBOX_OVERRIDE_SRCDIR = %s\n' "$work/stand-ins/busybox"
     [[ $source != override ]] || printf 'TARN_INFO_OVERRIDE_SRCDIR = %s\n' "$src"
   } >"$out/local.mk"
   local make=(make -C "$br" O="$out")
@@ -115,7 +153,7 @@ br_job() {
     "${make[@]}" tarn-info-source 2>&1 | tee "$out/fetch.log"
     grep -F "$archive: OK (sha256: $sum)" "$out/fetch.log" >"$out/result"
   fi
-  "${make[@]}" tarn-info
+  "${make[@]}" "$target"
   sed -n 's/^tarn-info,\.\///p' "$out"/build/tarn-info-*/.files-list.txt | LC_ALL=C sort >"$out/files.txt"
 }
 
@@ -137,7 +175,15 @@ br_check() {
   fi
   printf '%s -L target target/usr/bin/tarn-info --json on the sample: %s\n' "$qemu" "$(printf '%s' "$got" | tr -d '\n ')"
   file -b "$out/target/usr/bin/tarn-info" | cut -d, -f1-2,4
-  if ! diff -u "$work/installs-$installs.txt" "$out/files.txt"; then
+  # What the package adds to the tree's install: systemd's preset of the
+  # units switched on, BusyBox's empty /etc/machine-id.
+  cp "$work/installs-$installs.txt" "$out/expected.txt"
+  case $name in
+    *-systemd-*) printf 'usr/lib/systemd/system-preset/50-tarn-info.preset\n' >>"$out/expected.txt" ;;
+    *-busybox-*) printf 'etc/machine-id\n' >>"$out/expected.txt" ;;
+  esac
+  LC_ALL=C sort -o "$out/expected.txt" "$out/expected.txt"
+  if ! diff -u "$out/expected.txt" "$out/files.txt"; then
     printf 'the package installed other files than the tree installs with %s\n' "$installs"
     return 1
   fi
@@ -149,6 +195,27 @@ br_check() {
     printf 'Buildroot does not ask for cmake %s\n' "$minimum"
     return 1
   }
+  # The preset enables what the switches turn on and disables the rest.
+  if [[ $name == *-systemd-on-but-hostname ]]; then
+    local preset
+    preset=$(tr '\n' ' ' <"$out/target/usr/lib/systemd/system-preset/50-tarn-info.preset")
+    [[ $preset == "disable tarn-info-hostname.service enable tarn-info-hwrevision.service enable tarn-info-textfile.service " ]] || {
+      printf 'the preset is "%s"\n' "$preset"
+      return 1
+    }
+    printf 'preset: %s\n' "$preset"
+  fi
+  # The settings the switches set, in the settings file.
+  if [[ $name == *-on* ]]; then
+    local want
+    want=$(br_fragment | sed -n 's/^BR2_PACKAGE_TARN_INFO_\(BOARD_NAME\|OMIT_FIELDS\)="\(.*\)"$/TARN_\1=\2/p' |
+      sed 's/^\(TARN_OMIT_FIELDS=\)\(.*\)/\1"\2"/')
+    if [[ $(tail -n 2 "$out/target/etc/default/tarn-info") != "$want" ]]; then
+      printf 'the settings file does not end with the fragment'"'"'s\n%s\n' "$want"
+      return 1
+    fi
+    printf 'settings: %s\n' "$(tr '\n' ' ' <<<"$want")"
+  fi
   if [[ $name == *-override-* && -e $out/dl/tarn-info ]]; then
     printf 'with TARN_INFO_OVERRIDE_SRCDIR, Buildroot still fetched %s\n' "$(ls "$out/dl/tarn-info")"
     return 1
@@ -158,9 +225,14 @@ br_check() {
 # Buildroot's check-package on the package. It exits 0 on warnings too;
 # the summary line counts them.
 br_check_package() {
+  # The init scripts the package installs, too, as those of an external
+  # tree (-b): check-package takes any S??name for one.
   # shellcheck disable=SC2016 # the inner sh expands them
-  check_run "Buildroot's check-package runs" sh -c 'cd "$1" && ./utils/check-package package/tarn-info/* >"$2" 2>&1' \
-    sh "$br" "$work/check-package.log"
+  check_run "Buildroot's check-package runs" sh -c 'cd "$1" && ./utils/check-package package/tarn-info/* >"$2" 2>&1 &&
+    ./utils/check-package -b "$3"/integrations/sysv/S* >>"$2" 2>&1' \
+    sh "$br" "$work/check-package.log" "$root"
   cat "$work/check-package.log"
-  check_run "Buildroot's check-package: 0 warnings generated" grep -qx '0 warnings generated' "$work/check-package.log"
+  # shellcheck disable=SC2016 # the inner sh expands it
+  check_run "Buildroot's check-package: 0 warnings generated, on the package and on its init scripts" \
+    sh -c '[ "$(grep -cx "0 warnings generated" "$1")" = 2 ]' sh "$work/check-package.log"
 }

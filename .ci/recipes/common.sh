@@ -11,7 +11,7 @@
 
 # Buildroot's host tools, check-package's, and oe-core's host tools.
 recipes_host() {
-  sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+  sh scripts/install-deps.sh build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user fakeroot \
     git make rsync bc cpio unzip wget file patch perl bzip2 xz-utils patchelf pkgconf \
     python3-magic flake8 \
     python3 gawk diffstat chrpath lz4 zstd rpcsvc-proto locales
@@ -62,6 +62,11 @@ recipes_sources() {
     [[ -e $f ]] && printf '%s\0' "$f"
   done | tar --null -cf - -T - | tar -xf - -C "$src"
   version=$(sh packaging/project_version.sh "$root")
+  # The snapshot is tagged as the release of the project version, which
+  # lists nothing under Unreleased: the changes since go, as a release moves
+  # them out of there (the build refuses a version that is both released and
+  # still to come).
+  awk '/^## \[Unreleased\]/ { print; skip = 1; next } /^## / { skip = 0 } !skip' CHANGELOG.md >"$src/CHANGELOG.md"
   repo=$work/tarn-info.git
   (
     cd "$src"
@@ -79,24 +84,55 @@ recipes_sources() {
 }
 
 # The tree's own installation, the reference for the file lists: installed
-# three times from one native build: with every part (what a system with
-# systemd gets), without the units, without the integrations.
+# from one native build with every part (what a system with systemd gets),
+# without the units, without the integrations, and with the switches the
+# documented Buildroot fragment and Yocto bbappend set (init scripts for
+# BusyBox, or units); each also as the board component alone
+# (installs-VARIANT-board.txt), which Buildroot installs without its fleet
+# option.
 native_install() {
   local build=$work/native
   cmake -S "$src" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   cmake --build "$build"
-  local variant options
-  for variant in full no-units plain; do
+  local variant options settings component name
+  local fragment=packaging/buildroot/examples/tarn-info.fragment bbappend=packaging/yocto/examples/tarn-info_%.bbappend
+  for variant in full no-units plain busybox-on systemd-on; do
     # The recipes leave Debian's initramfs-tools hook out: their images boot
-    # with the init= wrapper instead.
+    # with the init= wrapper instead, unless switched on.
+    settings=(-DTARN_BOARD_NAME= -DTARN_OMIT_FIELDS= -DTARN_TEXTFILE_DIR=LOCALSTATE/lib/prometheus/node-exporter
+      -DTARN_SITE_KEY= -DTARN_INIT_SCRIPTS=)
     case $variant in
       full) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON -DTARN_INITRAMFS_TOOLS=OFF) ;;
       no-units) options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF -DTARN_INITRAMFS_TOOLS=OFF) ;;
       plain) options=(-DTARN_INTEGRATIONS=OFF) ;;
+      busybox-on)
+        options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=OFF -DTARN_INITRAMFS_TOOLS=OFF
+          "-DTARN_INIT_SCRIPTS=hostname;textfile;hwrevision")
+        settings=()
+        for name in BOARD_NAME OMIT_FIELDS TEXTFILE_DIR SITE_KEY; do
+          settings+=("-DTARN_$name=$(sed -n "s/^BR2_PACKAGE_TARN_INFO_$name=\"\(.*\)\"$/\1/p" "$fragment")")
+        done
+        ;;
+      systemd-on)
+        options=(-DTARN_INTEGRATIONS=ON -DTARN_SYSTEMD_UNITS=ON -DTARN_INITRAMFS_TOOLS=ON -DTARN_INIT_SCRIPTS=)
+        settings=()
+        for name in BOARD_NAME OMIT_FIELDS TEXTFILE_DIR SITE_KEY; do
+          settings+=("-DTARN_$name=$(sed -n "s/^TARN_$name = \"\(.*\)\"$/\1/p" "$bbappend")")
+        done
+        ;;
     esac
-    cmake "${options[@]}" "$build" >/dev/null
-    DESTDIR=$build/$variant cmake --install "$build" >/dev/null
-    (cd "$build/$variant" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installs-$variant.txt"
+    cmake "${options[@]}" "${settings[@]}" "$build" >/dev/null
+    for component in all board; do
+      rm -rf "${build:?}/$variant-$component"
+      if [[ $component == all ]]; then
+        DESTDIR=$build/$variant-$component cmake --install "$build" >/dev/null
+      else
+        DESTDIR=$build/$variant-$component cmake --install "$build" --component board >/dev/null
+      fi
+    done
+    (cd "$build/$variant-all" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installs-$variant.txt"
+    (cd "$build/$variant-board" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) \
+      >"$work/installs-$variant-board.txt"
   done
 }
 
@@ -154,4 +190,31 @@ check_job() {
   "$@" >"$work/$name/check.log" 2>&1 || status=$?
   sed 's/^/  /' "$work/$name/result" "$work/$name/check.log" 2>/dev/null || true
   check "$name: what it built is what the tree says (exit status of its checks)" 0 "$status"
+}
+
+# recipes_armhf_package PACKAGE: Debian's armhf PACKAGE, downloaded once and
+# unpacked (not installed) into the cache; prints the folder. Adds armhf as a
+# foreign architecture of dpkg where it is not one yet, as the board step
+# does, and says so.
+recipes_armhf_package() {
+  local folder=$cache/debs/$1
+  if [[ ! -e $folder.stamp ]]; then
+    if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+      printf 'recipes: adding armhf as a foreign architecture of this machine'"'"'s dpkg, to download %s (undo with dpkg --remove-architecture armhf)\n' "$1" >&2
+      dpkg --add-architecture armhf
+    fi
+    apt-cache show "$1:armhf" >/dev/null 2>&1 || apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+    rm -rf "$folder" "$cache/debs/$1"_*.deb
+    mkdir -p "$cache/debs"
+    # apt's own user cannot write into a checkout below root's home.
+    (cd "$cache/debs" && apt-get -o APT::Sandbox::User=root download -q "$1:armhf" >&2)
+    dpkg-deb -x "$cache/debs/$1"_*.deb "$folder"
+    touch "$folder.stamp"
+  fi
+  printf '%s\n' "$folder"
+}
+
+# recipes_busybox_armhf: Debian's static armhf busybox; prints its path.
+recipes_busybox_armhf() {
+  printf '%s/bin/busybox\n' "$(recipes_armhf_package busybox-static)"
 }

@@ -38,7 +38,9 @@ class RealSysCalls final : public SysCalls {
     how.resolve = resolve;
     return static_cast<int>(::syscall(SYS_openat2, dir_fd, path, &how, sizeof how));
 #else
-    static_cast<void>(dir_fd), static_cast<void>(path), static_cast<void>(flags);
+    static_cast<void>(dir_fd);
+    static_cast<void>(path);
+    static_cast<void>(flags);
     static_cast<void>(resolve);
     errno = ENOSYS;
     return -1;

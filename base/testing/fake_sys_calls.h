@@ -85,6 +85,8 @@ class FakeSysCalls final : public SysCalls {
 
   Script opens;
   Script reads;
+  // As a kernel before Linux 5.6: every openat2 fails with ENOSYS.
+  bool without_openat2 = false;
   Script getcwds;
   std::map<int, Script> writes;  // by descriptor
 
@@ -175,6 +177,7 @@ class FakeSysCalls final : public SysCalls {
   }
   int openat2(int dir_fd, const char* path, int flags, std::uint64_t resolve) override {
     if (injected("openat2")) return -1;
+    if (without_openat2) return failure(ENOSYS);
     return opened(real_sys_calls().openat2(dir_fd, path, flags, resolve));
   }
   int fstat(int fd, struct stat* status) override {

@@ -20,14 +20,60 @@ void OwnedFd::reset() {
   fd_ = -1;
 }
 
+std::string below(const std::string& root, std::string_view relative) {
+  std::string path = root;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  path += '/';
+  path += relative;
+  return path;
+}
+
 std::string error_text(int error) { return IoError::from_code(error).plain_message(); }
 
+namespace {
+
+// Without openat2: one component at a time, following no link at all, so
+// nothing outside the root can be reached; a link on the way is ELOOP.
+int open_without_links(SysCalls& sys, int root_fd, std::string_view path, int flags) {
+  int at = root_fd;
+  OwnedFd folder(sys, -1);
+  for (;;) {
+    while (path.starts_with('/')) path.remove_prefix(1);
+    const std::size_t slash = path.find('/');
+    const std::string name(path.substr(0, slash));
+    if (name == "..") {
+      errno = ELOOP;
+      return -1;
+    }
+    if (slash == std::string_view::npos) {
+      return retry_after_signal(-1, [&] {
+        return sys.openat(at, name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW, 0);
+      });
+    }
+    path.remove_prefix(slash);
+    const int next = retry_after_signal(-1, [&] {
+      return sys.openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    });
+    if (next < 0) {
+      // A link where a folder should be.
+      if (errno == ENOTDIR) errno = ELOOP;
+      return -1;
+    }
+    folder = OwnedFd(sys, next);
+    at = next;
+  }
+}
+
+}  // namespace
+
 int open_in_root(SysCalls& sys, int root_fd, const char* path, int flags) {
-  return retry_after_signal(-1, [&] {
-    // openat2 refuses O_NOCTTY beside O_PATH.
-    const int more = (flags & O_PATH) != 0 ? O_CLOEXEC : O_CLOEXEC | O_NOCTTY;
+  // openat2 refuses O_NOCTTY beside O_PATH.
+  const int more = (flags & O_PATH) != 0 ? O_CLOEXEC : O_CLOEXEC | O_NOCTTY;
+  const int fd = retry_after_signal(-1, [&] {
     return sys.openat2(root_fd, path, flags | more, RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS);
   });
+  if (fd >= 0 || errno != ENOSYS) return fd;
+  return open_without_links(sys, root_fd, path, flags | more);
 }
 
 std::optional<std::string> read_bounded(SysCalls& sys, int fd, std::size_t limit) {

@@ -22,6 +22,15 @@ class OwnedFd {
   OwnedFd(const OwnedFd&) = delete;
   OwnedFd& operator=(const OwnedFd&) = delete;
   OwnedFd(OwnedFd&& other) noexcept : sys_(other.sys_), fd_(other.fd_) { other.fd_ = -1; }
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      sys_ = other.sys_;
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   ~OwnedFd() { reset(); }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
@@ -32,14 +41,19 @@ class OwnedFd {
   int fd_;
 };
 
+// The path of `relative` below `root` as the messages show it: /etc/x below
+// "/", /root/etc/x below "/root".
+std::string below(const std::string& root, std::string_view relative);
+
 // The system's text for errno, as the tool prints it: "No such file or
 // directory (os error 2)".
 std::string error_text(int error);
 
 // Opens `path` below the directory `root_fd` as the system booted from it
 // would: absolute and relative links resolve inside it (openat2 with
-// RESOLVE_IN_ROOT). -1 with errno set; ENOSYS where the kernel has no
-// openat2.
+// RESOLVE_IN_ROOT). Where the kernel has no openat2 (before Linux 5.6, or
+// under an emulator without it), no link is followed at all: a link on the
+// way fails with ELOOP. -1 with errno set.
 int open_in_root(SysCalls& sys, int root_fd, const char* path, int flags);
 
 // Reads `fd` to its end, at most `limit` bytes: nullopt with errno set on a

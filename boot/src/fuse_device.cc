@@ -6,6 +6,7 @@
 #include <linux/module.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -62,10 +63,9 @@ bool tree_has_ocotp(SysCalls& sys, const std::string& node, int depth, int& node
       }
     }
   }
-  for (const std::string& child : children) {
-    if (tree_has_ocotp(sys, node + "/" + child, depth + 1, nodes)) return true;
-  }
-  return false;
+  return std::any_of(children.begin(), children.end(), [&](const std::string& child) {
+    return tree_has_ocotp(sys, node + "/" + child, depth + 1, nodes);
+  });
 }
 
 std::int64_t now_ms(SysCalls& sys) {

@@ -43,7 +43,7 @@ struct UniqueId {
 class Run {
  public:
   Run(SysCalls& sys, const SetupRequest& request, BootLog& log)
-      : sys_(sys), request_(request), log_(log), etc_id_(request.root + "/etc/machine-id") {}
+      : sys_(sys), request_(request), log_(log), etc_id_(below(request.root, "etc/machine-id")) {}
 
   SetupOutcome go();
 
@@ -126,7 +126,9 @@ bool Run::wrapper_is_init(int root_fd) {
       sys_.readlink((request_.paths.proc + "/self/exe").c_str(), self, sizeof self - 1);
   if (length <= 0) return false;
   std::string wrapper(self, static_cast<std::size_t>(length));
-  wrapper = wrapper.substr(0, wrapper.rfind('/') + 1) + "init";
+  // npos + 1 is 0: a name without a folder leaves just "init".
+  wrapper.resize(wrapper.rfind('/') + 1);
+  wrapper += "init";
   struct stat a {
   }, b{};
   const int init_fd = open_in_root(sys_, root_fd, init.c_str(), O_PATH);
@@ -280,14 +282,14 @@ SetupOutcome Run::go() {
   }
 
   const std::optional<std::string> omit = omitted(root_fd);
-  if (!omit) return fail("cannot read " + root + "/etc/default/tarn-info: " + error_text(errno));
+  const std::string settings = below(root, "etc/default/tarn-info");
+  if (!omit) return fail("cannot read " + settings + ": " + error_text(errno));
 
   std::variant<UniqueId, std::string> unique = unique_id();
   if (std::string* why = std::get_if<std::string>(&unique)) return leave(*why);
   const UniqueId& from = std::get<UniqueId>(unique);
   if (names_word(*omit, from.field)) {
-    return leave(from.field + " is left out by TARN_OMIT_FIELDS in " + root +
-                 "/etc/default/tarn-info");
+    return leave(from.field + " is left out by TARN_OMIT_FIELDS in " + settings);
   }
 
   SiteKeyResult key = read_site_key(sys_, root_fd, root);

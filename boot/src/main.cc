@@ -3,11 +3,13 @@
 // The boot path's one program, installed as /usr/lib/tarn-info/init with
 // machine-id-setup and derive-machine-id as links to it. It does what the
 // name it is run by says; as the first process (PID 1) it is the init
-// wrapper whatever its name, since the kernel may reach it by any path.
+// wrapper whatever its name, since the kernel may reach it by any path, and
+// only then.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/sys_calls.h"
@@ -33,13 +35,21 @@ int main(int argc, char** argv) {
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   const std::string_view name = base_name(argc > 0 ? argv[0] : nullptr);
   const char* fuse_wait = std::getenv("TARN_FUSE_WAIT");
-  if (::getpid() == 1 || name == "init") {
+  if (::getpid() == 1) {
     tarn::boot::InitRequest request;
     request.arguments = arguments;
     request.environment = environ;
     request.inits = tarn::boot::kKernelInits;
     tarn::boot::init_wrapper(sys, request, fuse_wait);
-    return 1;  // only when not PID 1: no init could run
+    return 1;  // not reached: as PID 1 it waits when no init could run
+  }
+  if (name == "init") {
+    // Run by hand it would mount over the running system and start its init
+    // again: the wrapper is the kernel's first process or nothing.
+    tarn::boot::BootLog log(sys, STDERR_FILENO, "tarn-info-init");
+    log.line("not the first process: give init=" + std::string(argv[0]) +
+             " on the kernel command line instead");
+    return 2;
   }
   if (name == "derive-machine-id") {
     return tarn::boot::derive_command(

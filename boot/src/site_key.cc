@@ -39,7 +39,7 @@ SiteKeyResult read_open_key(SysCalls& sys, int fd, const std::string& shown, boo
 }  // namespace
 
 SiteKeyResult read_site_key(SysCalls& sys, int root_fd, const std::string& shown) {
-  const std::string path = shown + "/" + kSiteKeyPath;
+  const std::string path = below(shown, kSiteKeyPath);
   // Non-blocking, so that a FIFO there cannot hold up the boot before the
   // type check refuses it.
   const int fd = open_in_root(sys, root_fd, kSiteKeyPath, O_RDONLY | O_NONBLOCK);
@@ -48,10 +48,12 @@ SiteKeyResult read_site_key(SysCalls& sys, int root_fd, const std::string& shown
       // No key, unless a link on the way leads nowhere: then the key may be
       // on a file system not mounted yet, and the project's key would give
       // the board another ID than the booted system and the server give.
-      const int plain = retry_after_signal(-1, [&] {
+      int plain = retry_after_signal(-1, [&] {
         return sys.openat2(root_fd, kSiteKeyPath, O_PATH | O_CLOEXEC,
                            RESOLVE_IN_ROOT | RESOLVE_NO_SYMLINKS);
       });
+      // Without openat2 no link was followed: the ENOENT was a plain one.
+      if (plain < 0 && errno == ENOSYS) errno = ENOENT;
       if (plain >= 0) {
         OwnedFd appeared(sys, plain);
         return SiteKeyProblem{path + " appeared while it was being opened"};
@@ -64,10 +66,10 @@ SiteKeyResult read_site_key(SysCalls& sys, int root_fd, const std::string& shown
       }
       return SiteKeyProblem{path + " cannot be opened: " + error_text(errno)};
     }
-    if (errno == ENOSYS) {
+    if (errno == ELOOP) {
       return SiteKeyProblem{path +
-                            " cannot be opened inside the root: the kernel has no openat2 "
-                            "(Linux 5.6 or later)"};
+                            " is behind a link that cannot be followed inside the root (a loop, "
+                            "or a kernel before Linux 5.6, which has no openat2)"};
     }
     return SiteKeyProblem{path + " cannot be opened: " + error_text(errno)};
   }

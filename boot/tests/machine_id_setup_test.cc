@@ -244,6 +244,48 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
   }
 }
 
+TEST(MachineIdSetup, PathsBelowTheRootAsTheLinesShowThem) {
+  struct Case {
+    const char* root;
+    const char* want;
+  };
+  const Case cases[] = {{"/", "/etc/machine-id"},
+                        {"/root", "/root/etc/machine-id"},
+                        {"/root/", "/root/etc/machine-id"}};
+  for (const Case& c : cases) EXPECT_EQ(below(c.root, "etc/machine-id"), c.want) << c.root;
+}
+
+TEST(MachineIdSetup, WithoutOpenat2NoLinkIsFollowed) {
+  if (!testing::private_mounts()) GTEST_SKIP() << "needs root for a mount namespace";
+  struct Case {
+    const char* name;
+    std::function<void(const BootFixture&)> prepare;
+    SetupOutcome outcome;
+    std::string id;
+  };
+  const Case cases[] = {
+      {"no site key", [](const BootFixture&) {}, SetupOutcome::bound, sample_id()},
+      {"a site key", [](const BootFixture& b) { b.set_site_key(kKey); }, SetupOutcome::bound,
+       sample_id(kKey)},
+      {"a site key behind a link",
+       [](const BootFixture& b) {
+         b.write("root/data/tarn-info/machine-id.key", kKey, 0600);
+         b.link("root/etc/tarn-info", "/data/tarn-info");
+       },
+       SetupOutcome::left, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BootFixture board;
+    c.prepare(board);
+    tarn::testing::FakeSysCalls old_kernel;
+    old_kernel.without_openat2 = true;
+    const Ran ran = testing::run_setup(old_kernel, board);
+    EXPECT_EQ(ran.outcome, c.outcome) << ran.log;
+    EXPECT_EQ(board.etc_id(), c.id);
+  }
+}
+
 TEST(MachineIdSetup, TheFuseWaitEndsWhenTheFileIsThere) {
   if (!testing::private_mounts()) GTEST_SKIP() << "needs root for a mount namespace";
   BootFixture board;

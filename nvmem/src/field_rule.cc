@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "nvmem/field_rule.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarn {
 namespace field_table {
 #include "field_table.inc"
@@ -31,16 +34,17 @@ const FieldForms& field_forms(Field field) {
 }
 
 const ChipEntry* find_chip(std::string_view soc_id) {
-  for (const ChipEntry& chip : field_table::kChips) {
-    if (chip.soc_id == soc_id) return &chip;
-  }
-  return nullptr;
+  const auto* chip =
+      std::find_if(std::begin(field_table::kChips), std::end(field_table::kChips),
+                   [soc_id](const ChipEntry& entry) { return entry.soc_id == soc_id; });
+  return chip == std::end(field_table::kChips) ? nullptr : chip;
 }
 
 ValueForm value_form(Field field, std::string_view printed) {
   const FieldForms& forms = field_forms(field);
-  for (const std::string_view form : forms.read_locked) {
-    if (matches(form, printed)) return ValueForm::read_locked;
+  if (std::any_of(forms.read_locked.begin(), forms.read_locked.end(),
+                  [printed](std::string_view form) { return matches(form, printed); })) {
+    return ValueForm::read_locked;
   }
   if (printed == forms.unburnt) return ValueForm::unburnt;
   if (printed == forms.all_burnt) return ValueForm::all_burnt;

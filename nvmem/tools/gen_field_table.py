@@ -253,7 +253,7 @@ def main():
     for problem in problems:
         print(f"gen_field_table.py: {problem}", file=sys.stderr)
     if problems:
-        sys.exit(f"gen_field_table.py: run nvmem/tools/gen_field_table.py and commit what it writes"
+        sys.exit("gen_field_table.py: run nvmem/tools/gen_field_table.py and commit what it writes"
                  if any(TABLE in p for p in problems) else "gen_field_table.py: mend the documents")
 
 

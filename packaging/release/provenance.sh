@@ -3,10 +3,11 @@
 # SPDX-License-Identifier: MIT
 # Writes the release's build record as an in-toto statement of SLSA v1
 # provenance to standard output: the files of the release folder (tarball,
-# packages, SBOM) as subjects with their SHA-256; as external parameters the
-# source commit, the version, SOURCE_DATE_EPOCH, the repository's Date and the
-# previous repository's Release the release follows (what a rebuild gives
-# scripts/release.sh: TARN_RELEASE_DATE and --previous); as resolved
+# packages, the source package, SBOM) as subjects with their SHA-256; as
+# external parameters the source commit, the version, SOURCE_DATE_EPOCH, the
+# repository's Date and the previous repository's Release the release
+# follows (what a rebuild gives scripts/release.sh: TARN_RELEASE_DATE and
+# --previous); as resolved
 # dependencies the tarball and, per architecture, the exact Debian packages
 # of the compiler, binutils, CMake, Ninja and dpkg, and the linked libraries'
 # packages with their .deb's SHA-256 (build_record.sh). Nothing in it
@@ -23,7 +24,7 @@ export LC_ALL=C
 version=$1 commit=$2 epoch=$3 repo_date=$4 homepage=${5%/} records=$6 previous=$7 stage=$8
 digest() { sha256sum <"$1" | cut -d' ' -f1; }
 
-subjects=$(cd "$stage" && for file in tarn-info-*.tar.gz ./*.deb tarn-info-*.cdx.json; do
+subjects=$(cd "$stage" && for file in tarn-info-*.tar.gz ./*.deb ./*.dsc ./*.debian.tar.xz ./*.orig.tar.gz tarn-info-*.cdx.json; do
   [ -f "$file" ] && jq -cn --arg name "${file#./}" --arg sum "$(digest "$file")" '{name: $name, digest: {sha256: $sum}}'
 done | jq -cs 'sort_by(.name)')
 previous_json=null

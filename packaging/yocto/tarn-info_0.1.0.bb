@@ -45,39 +45,77 @@ PACKAGES =+ "${PN}-zsh-completion ${PN}-fish-completion"
 FILES:${PN}-zsh-completion = "${datadir}/zsh/vendor-completions"
 FILES:${PN}-fish-completion = "${datadir}/fish/vendor_completions.d"
 
-# The initramfs-tools hook is Debian's: a Yocto image gets its machine ID
-# from the fuses with init=/usr/lib/tarn-info/init on the kernel command
-# line (APPEND, or the boot loader's bootargs) instead. Warning: that line
-# lives outside the root, in the boot loader's environment, which an A/B
-# update does not replace; while it names the wrapper, an image without
-# this package (or the one holding the wrapper) does not boot: the kernel
-# panics without its init. Change the boot line first, then drop the package.
-EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir} -DTARN_INITRAMFS_TOOLS=OFF"
+# The switches an image sets, in a tarn-info_%.bbappend or local.conf
+# (docs/install.md has an example):
+#   PACKAGECONFIG: hostname, textfile and hwrevision enable the systemd unit
+#     of each (tarn-info-hostname.service: the host name from the serial
+#     number; tarn-info-textfile.service: the node exporter's metric;
+#     tarn-info-hwrevision.service: SWUpdate's hardware revision), each in a
+#     package of its own, ${PN}-hostname, ${PN}-textfile, ${PN}-hwrevision,
+#     so that SYSTEMD_AUTO_ENABLE is per unit; initramfs-tools installs
+#     Debian's initramfs-tools hook for an image whose initramfs that
+#     builds. Without it, the machine ID comes from the fuses with
+#     init=/usr/lib/tarn-info/init on the kernel command line (APPEND, or
+#     the boot loader's bootargs). Warning: that line lives outside the
+#     root, in the boot loader's environment, which an A/B update does not
+#     replace; while it names the wrapper, an image without this package (or
+#     the one holding the wrapper) does not boot: the kernel panics without
+#     its init. Change the boot line first, then drop the package.
+#   TARN_BOARD_NAME, TARN_OMIT_FIELDS: written into /etc/default/tarn-info.
+#   TARN_TEXTFILE_DIR: the node exporter's textfile folder (its
+#     --collector.textfile.directory), where tarn_info.prom is linked.
+#   TARN_SITE_KEY: where the site key of the machine ID is on the running
+#     board (a data partition the key is written to at the factory);
+#     /etc/tarn-info/machine-id.key is then a link to it. The key never
+#     belongs in the image.
+PACKAGECONFIG ??= ""
+PACKAGECONFIG[hostname] = ",,,"
+PACKAGECONFIG[textfile] = ",,,"
+PACKAGECONFIG[hwrevision] = ",,,"
+PACKAGECONFIG[initramfs-tools] = "-DTARN_INITRAMFS_TOOLS=ON,-DTARN_INITRAMFS_TOOLS=OFF"
+TARN_BOARD_NAME ??= ""
+TARN_OMIT_FIELDS ??= ""
+TARN_TEXTFILE_DIR ??= "${localstatedir}/lib/prometheus/node-exporter"
+TARN_SITE_KEY ??= ""
+EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_unitdir} \
+                 -DTARN_BOARD_NAME='${TARN_BOARD_NAME}' -DTARN_OMIT_FIELDS='${TARN_OMIT_FIELDS}' \
+                 -DTARN_TEXTFILE_DIR='${TARN_TEXTFILE_DIR}' -DTARN_SITE_KEY='${TARN_SITE_KEY}'"
 
 # The fleet tools' scripts (Ansible fact, Mender inventory and example
-# identity script, node exporter
-# textfile, RAUC handler, SWUpdate hardware revision, host name from the
-# serial, and the rules they share), their systemd units, and the fleet's
-# Prometheus alert rules and Ansible inventory playbook (for the servers
-# that watch the boards, in ${datadir}/tarn-info), in a package of their own
-# so that an image can take the binary alone. The scripts go to
+# identity script, node exporter textfile, RAUC handler, SWUpdate hardware
+# revision, host name from the serial, the machine ID from the fuses, and
+# the rules they share) in a package of their own, so that an image can take
+# the binary alone; each systemd unit in the package named above. The
+# fleet's Prometheus alert rules and Ansible inventory playbook, for the
+# servers that watch the boards, go to ${PN}-fleet. The scripts go to
 # ${prefix}/lib/tarn-info whatever the libdir. Without systemd in
-# DISTRO_FEATURES the systemd class removes the units; with it, they are
-# installed and not enabled. SYSTEMD_SERVICE names every unit the tree
-# installs. The scripts are POSIX sh, which
-# busybox's ash runs.
-PACKAGES =+ "${PN}-integrations"
-FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info \
+# DISTRO_FEATURES the systemd class removes the units. The scripts are POSIX
+# sh, which busybox's ash runs.
+PACKAGES =+ "${PN}-fleet ${PN}-hostname ${PN}-textfile ${PN}-hwrevision ${PN}-integrations"
+FILES:${PN}-fleet = "${datadir}/tarn-info/prometheus ${datadir}/tarn-info/ansible"
+FILES:${PN}-hostname = "${systemd_system_unitdir}/tarn-info-hostname.service"
+FILES:${PN}-textfile = "${systemd_system_unitdir}/tarn-info-textfile.service"
+FILES:${PN}-hwrevision = "${systemd_system_unitdir}/tarn-info-hwrevision.service"
+FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info ${sysconfdir}/tarn-info \
                             ${datadir}/mender ${datadir}/tarn-info ${nonarch_libdir}/tarn-info/* \
                             ${nonarch_libdir}/swupdate/conf.d/90-tarn-info-hwrevision \
                             ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
-                            ${localstatedir}/lib/prometheus/node-exporter/tarn_info.prom \
-                            ${systemd_system_unitdir}/tarn-info-*.service \
+                            ${TARN_TEXTFILE_DIR}/tarn_info.prom \
                             ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
                             ${systemd_system_unitdir}/tarn-info-.service.d \
-                            ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules"
-SYSTEMD_PACKAGES = "${PN}-integrations"
-SYSTEMD_SERVICE:${PN}-integrations = "tarn-info-hostname.service tarn-info-hwrevision.service tarn-info-textfile.service"
-SYSTEMD_AUTO_ENABLE = "disable"
+                            ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules \
+                            ${datadir}/initramfs-tools"
+SYSTEMD_PACKAGES = "${PN}-hostname ${PN}-textfile ${PN}-hwrevision"
+SYSTEMD_SERVICE:${PN}-hostname = "tarn-info-hostname.service"
+SYSTEMD_SERVICE:${PN}-textfile = "tarn-info-textfile.service"
+SYSTEMD_SERVICE:${PN}-hwrevision = "tarn-info-hwrevision.service"
+SYSTEMD_AUTO_ENABLE:${PN}-hostname = "${@bb.utils.contains('PACKAGECONFIG', 'hostname', 'enable', 'disable', d)}"
+SYSTEMD_AUTO_ENABLE:${PN}-textfile = "${@bb.utils.contains('PACKAGECONFIG', 'textfile', 'enable', 'disable', d)}"
+SYSTEMD_AUTO_ENABLE:${PN}-hwrevision = "${@bb.utils.contains('PACKAGECONFIG', 'hwrevision', 'enable', 'disable', d)}"
+# The units switched on come with the image that takes the scripts.
+RRECOMMENDS:${PN}-integrations = "${@' '.join('${PN}-' + j for j in ('hostname', 'textfile', 'hwrevision') if bb.utils.contains('PACKAGECONFIG', j, True, False, d))}"
+RDEPENDS:${PN}-hostname = "${PN}-integrations"
+RDEPENDS:${PN}-textfile = "${PN}-integrations"
+RDEPENDS:${PN}-hwrevision = "${PN}-integrations"
 CONFFILES:${PN}-integrations = "${sysconfdir}/ansible/facts.d/tarn_info.fact ${sysconfdir}/default/tarn-info"
 RDEPENDS:${PN}-integrations = "${PN} ${VIRTUAL-RUNTIME_base-utils}"

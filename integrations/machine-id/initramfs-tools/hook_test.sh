@@ -15,9 +15,9 @@
 #     modprobe and mkinitramfs go by the file's name).
 #   - That again with the SoC driver's lines taken out of the hook, to show
 #     that the listing tells the difference.
-# Usage: hook_test.sh PACKAGE.deb | --build-dir DIR
-#   (the build host's architecture; DIR: a configured build tree whose
-#   package cpack makes; needs root and Debian's archive, downloads the
+# Usage: hook_test.sh PACKAGE.deb
+#   (the build host's architecture, as packaging/build-debs.sh makes it;
+#   needs root and Debian's archive, downloads the
 #   arm64 kernel package (about 70 MB), takes a minute or two)
 set -eu
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -29,18 +29,8 @@ kit_begin initramfs_hook_test
 kit_tmpdir work
 # shellcheck disable=SC2154 # kit_tmpdir set it
 root=$work/root
-case ${1-} in
-  --build-dir)
-    [ $# -eq 2 ] || die "usage: hook_test.sh PACKAGE.deb | --build-dir DIR"
-    (cd "$2" && umask 022 && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) ||
-      die "cpack failed: $(tail -n 20 "$work/cpack.log")"
-    deb=$(ls "$work"/cpack/tarn-info_*.deb)
-    ;;
-  *)
-    [ $# -eq 1 ] || die "usage: hook_test.sh PACKAGE.deb | --build-dir DIR"
-    deb=$1
-    ;;
-esac
+[ $# -eq 1 ] || die "usage: hook_test.sh PACKAGE.deb"
+deb=$1
 sh "$repo/scripts/install-deps.sh" mmdebstrap >&2 || die "cannot install mmdebstrap"
 
 phase "a Debian 12 minbase root with initramfs-tools, and arm64's package lists"
