@@ -87,6 +87,7 @@ fleet_files=(
     usr/share/doc/tarn-info-fleet/copyright
     usr/share/lintian/overrides/tarn-info-fleet
     usr/share/tarn-info/ansible/tarn-info-inventory.yml
+    usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml
     usr/share/tarn-info/prometheus/tarn-info.rules.yml
 )
 export LC_ALL=C
