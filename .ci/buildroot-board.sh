@@ -206,11 +206,9 @@ for entry in "${boots[@]}"; do
   want_id=$(python3 testing/machine_id.py "$board/site.key" "$cpu_id")
   check "$name: the machine ID is the documented derivation with the factory's site key" \
     "$want_id" "$(fact "$name" machine-id)"
-  # The line's start: the site key's, not the project's (the folder it
-  # names after "bound over" is the boot program's to spell).
   check "$name: the init= wrapper bound it with the site key, and said so" \
-    "machine-id-setup: machine ID derived from cpu_id with the site key, bound over" \
-    "$(fact "$name" kmsg | grep -o 'machine-id-setup: .*' | head -n 1 | sed 's/ over .*/ over/')"
+    "machine-id-setup: machine ID derived from cpu_id with the site key, bound over /etc/machine-id" \
+    "$(fact "$name" kmsg | grep -o 'machine-id-setup: .*' | head -n 1)"
   check "$name: the metric's link in the fragment's textfile folder" \
     "/run/tarn-info/tarn_info.prom" "$(fact "$name" textfile-link)"
   metric=$(fact "$name" textfile)

@@ -81,7 +81,8 @@ expected_files=(
     usr/share/zsh/vendor-completions/_tarn-info
     var/lib/prometheus/node-exporter/tarn_info.prom
 )
-# The server package: the rules and the playbook, nothing a board runs.
+# The server package: the rules (and the accepted duplicates' example) and
+# the playbook, nothing a board runs.
 fleet_files=(
     usr/share/doc/tarn-info-fleet/changelog.Debian.gz
     usr/share/doc/tarn-info-fleet/copyright

@@ -46,12 +46,15 @@ def read_lines(path):
 
 
 JOBS = ("hostname", "textfile", "hwrevision")
+# The init= wrapper goes with the tool.
+BOOT_PATH = tuple("/usr/lib/tarn-info/" + f
+                  for f in ("init", "machine-id-setup", "derive-machine-id"))
 FLEET = ("/usr/share/tarn-info/prometheus/", "/usr/share/tarn-info/ansible/")
 
 
 def wanted(path):
     """The package a file of the tree's install belongs in."""
-    if path == "/usr/bin/tarn-info":
+    if path == "/usr/bin/tarn-info" or path in BOOT_PATH:
         return PN
     if path.startswith(FLEET):
         return PN + "-fleet"

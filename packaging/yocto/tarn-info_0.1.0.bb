@@ -91,13 +91,21 @@ EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_un
 # ${prefix}/lib/tarn-info whatever the libdir. Without systemd in
 # DISTRO_FEATURES the systemd class removes the units. The scripts are POSIX
 # sh, which busybox's ash runs.
+# The boot path's program (the init= wrapper, with machine-id-setup and
+# derive-machine-id as links to it) goes with the tool, in ${PN}: it needs
+# no shell, and an image that takes the tool keeps what its boot line may
+# name. The scripts go with the integrations.
+TARN_SCRIPTS = "${@' '.join('${nonarch_libdir}/tarn-info/' + f for f in 'values.sh removal-guard.sh rc.sh prometheus-textfile rauc-system-info set-hostname swupdate-hwrevision'.split())}"
+FILES:${PN} += "${nonarch_libdir}/tarn-info/init ${nonarch_libdir}/tarn-info/machine-id-setup \
+                ${nonarch_libdir}/tarn-info/derive-machine-id"
 PACKAGES =+ "${PN}-fleet ${PN}-hostname ${PN}-textfile ${PN}-hwrevision ${PN}-integrations"
 FILES:${PN}-fleet = "${datadir}/tarn-info/prometheus ${datadir}/tarn-info/ansible"
 FILES:${PN}-hostname = "${systemd_system_unitdir}/tarn-info-hostname.service"
 FILES:${PN}-textfile = "${systemd_system_unitdir}/tarn-info-textfile.service"
 FILES:${PN}-hwrevision = "${systemd_system_unitdir}/tarn-info-hwrevision.service"
 FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-info ${sysconfdir}/tarn-info \
-                            ${datadir}/mender ${datadir}/tarn-info ${nonarch_libdir}/tarn-info/* \
+                            ${datadir}/mender ${datadir}/tarn-info \
+                            ${TARN_SCRIPTS} \
                             ${nonarch_libdir}/swupdate/conf.d/90-tarn-info-hwrevision \
                             ${nonarch_libdir}/tmpfiles.d/tarn-info.conf \
                             ${TARN_TEXTFILE_DIR}/tarn_info.prom \
