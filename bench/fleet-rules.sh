@@ -125,11 +125,11 @@ rows=()
 first_eval='' first_mem=''
 for boards in "${sizes[@]}"; do
   phase "$boards boards"
-  # The last scrape is due when the backfill is about done (1.5 ms a board
-  # here, with room): the server starts then, so the newest samples are
-  # fresh and the head takes the rules' own series (samples before the
+  # The last scrape is due when the backfill is about done (about 1 ms a
+  # board here, with room): the server starts then, so the newest samples
+  # are fresh and the head takes the rules' own series (samples before the
   # blocks' end would be out of bounds).
-  due=$(($(date +%s) + 60 + boards * 3 / 1000))
+  due=$(($(date +%s) + 30 + boards * 3 / 2000))
   python3 bench/fleet-series.py "$boards" $((due - 4500)) "$due" 60 >"$work/series.om" 2>"$work/planted"
   promtool tsdb create-blocks-from openmetrics "$work/series.om" "$work/tsdb-$boards" >"$work/backfill.log"
   rm -f "$work/series.om"

@@ -8,7 +8,9 @@
 # bench/fleet-rules.sh) is imported into Debian's victoria-metrics through
 # /api/v1/import/prometheus, then Debian's vmalert evaluates the shipped
 # rules file over it, both groups every 20 s (the only lines changed), with
-# its recordings written back to the store. The bench reads the minute
+# its recordings written back to the store. The store's limits on one query
+# (300,000 series, 30 s by default) are raised, as a fleet beyond 300,000
+# boards needs (docs/integrations.md). The bench reads the minute
 # group's evaluation time (vmalert_iteration_duration_seconds: the mean of
 # the first 6 or more evaluations) and the slow group's, the store's
 # resident memory after the import and the evaluations, and checks that
@@ -69,7 +71,8 @@ for boards in "${sizes[@]}"; do
   phase "$boards boards"
   rm -rf "$work/store"
   victoria-metrics -storageDataPath="$work/store" -httpListenAddr="127.0.0.1:$store_port" \
-    -retentionPeriod=1y -search.disableCache >"$work/store.log" 2>&1 &
+    -retentionPeriod=1y -search.disableCache -search.maxUniqueTimeseries=100000000 \
+    -search.maxSamplesPerQuery=10000000000 -search.maxQueryDuration=10m >"$work/store.log" 2>&1 &
   store=$!
   until curl -fsS "http://127.0.0.1:$store_port/health" >/dev/null 2>&1; do sleep 0.2; done
   # The import takes about 1 ms a board here; the data reaches further ahead.
@@ -101,10 +104,11 @@ for boards in "${sizes[@]}"; do
   slow_s=$(group_metric vmalert_iteration_duration_seconds_sum tarn-info-slow)
   slow_n=$(group_metric vmalert_iteration_duration_seconds_count tarn-info-slow)
   curl -fsS "http://127.0.0.1:$alert_port/api/v1/alerts" >"$work/alerts.json"
-  alerts=$(jq -r '[.data.alerts[].name] | group_by(.) | map("\(.[0])=\(length)") | join(" ")' "$work/alerts.json")
+  alerts=$(jq -r '[(.data.alerts // [])[].name] | group_by(.) | map("\(.[0])=\(length)") | join(" ")' "$work/alerts.json")
   rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$store/status")
   hwm_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$store/status")
   errors=$(grep -c 'failed to execute' "$work/vmalert.log" || true)
+  grep -m1 'failed to execute' "$work/vmalert.log" | cut -c1-300 >&2 || true
   stop_all
   check "$boards boards: no rule failed to evaluate" 0 "$errors"
   planted=$(tr ' ' '\n' <"$work/planted" | sort | tr '\n' ' ')

@@ -18,8 +18,16 @@ build=$(cd "$2" && pwd)
 kit_begin registry
 work= && kit_tmpdir work
 
-# The test files, tracked or new (not ignored).
-(cd "$tree" && git ls-files --cached --others --exclude-standard) | grep -E \
+# The test files, tracked or new (not ignored); in an unpacked release
+# tarball, which has no git, every file but the build folders.
+tree_files() {
+  if git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$tree" && git ls-files --cached --others --exclude-standard)
+  else
+    (cd "$tree" && find . -path ./build -prune -o -type f -print | sed 's|^\./||')
+  fi
+}
+tree_files | grep -E \
   '(^|/)[^/]*_test\.(sh|zsh|py|cc)$|(^|/)[^/]*_check\.sh$|^integrations/tests/[^/]*\.sh$' |
   grep -v -E '^integrations/tests/(lib|run)\.sh$' | LC_ALL=C sort -u >"$work/files"
 (cd "$build" && ctest -N --show-only=json-v1) >"$work/tests.json"

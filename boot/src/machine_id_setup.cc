@@ -185,9 +185,10 @@ std::variant<UniqueId, std::string> Run::cpu_id() {
   }
   Result<FuseImage, NvmemError> image = read_fuse_image(fuses, sys_);
   if (!image) {
-    std::string why;
+    // As the tool says it, as 0.1.0's line had it.
+    std::string why = "NVMem(";
     image.error().describe(why);
-    return "cannot read the fuses from " + fuses + ": " + why;
+    return "cannot read cpu_id: " + why + ")";
   }
   Result<std::string, NvmemError> value = decode_field(image.value(), Field::cpu_id);
   if (!value) return "cannot decode cpu_id";

@@ -203,6 +203,15 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
        },
        SetupOutcome::left,
        left("cpu_id is left out by TARN_OMIT_FIELDS in ROOT/etc/default/tarn-info"), empty},
+      {"a fuse file that cannot be read",
+       [](const BootFixture& b) {
+         b.remove("sys/bus/nvmem/devices/imx-ocotp0/nvmem");
+         b.write("sys/bus/nvmem/devices/imx-ocotp0/nvmem/x", "");
+       },
+       SetupOutcome::left,
+       left("cannot read cpu_id: NVMem(ReadFile(Os { code: 21, kind: IsADirectory, message: \"Is "
+            "a directory\" }))"),
+       empty},
       {"no fuse file and no OCOTP node", [](const BootFixture& b) { b.remove("sys/bus"); },
        SetupOutcome::left,
        left("there is no SYS/bus/nvmem/devices/imx-ocotp0/nvmem and the device tree has no OCOTP "
