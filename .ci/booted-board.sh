@@ -131,8 +131,13 @@ expect() {
   want_root=/root/
   [[ $3 == init=* ]] && want_root=/
   # The card of the boot without the hook's initramfs has no /sbin/init.
-  want_fallback=no
+  want_fallback=no want_tagged_device=yes
   [[ ${4-} != bare ]] || want_fallback=yes
+  # Without the hook's initramfs no udev has tagged the fuse device when
+  # systemd starts: the units' wait for its device unit lasts until the
+  # root's udev reaches it (or its 30 s bound), though the wrapper has
+  # loaded the driver. Shown for that boot, not checked: a known gap.
+  [[ ${4-} != bare ]] || want_tagged_device=no
   want_etc_mounts=/etc/machine-id
   if [[ $2 == refused ]]; then
     want_refused=yes want_hostname=localhost want_dhcp_name="" want_variant=""

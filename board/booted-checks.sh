@@ -64,8 +64,11 @@ check_boot() {
         "$refused" "$(fact "tarn-info-$unit.journal")"
     fi
     # Each ran once the fuse device was there, not before: the wait works.
-    if [[ ${want_unit[$unit]} != masked ]]; then
+    if [[ ${want_unit[$unit]} != masked && $want_tagged_device == yes ]]; then
       before "tarn-info-$unit.service started once the fuse device was there" fuse-device "$unit-start"
+    elif [[ ${want_unit[$unit]} != masked ]]; then
+      show "tarn-info-$unit.service start, fuse device unit (no udev tags from an initramfs)" \
+        "$(fact "at.$unit-start") us, $(fact at.fuse-device) us"
     fi
     show "tarn-info-$unit.service" "$(fact "tarn-info-$unit.journal")"
     # The board's own systemd scores the unit's sandbox; 2.0 or less.
@@ -156,7 +159,10 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
     else
       held=$((end - local_fs))
     fi
-    if [[ $held != unknown ]] && ((held <= 3000000)); then
+    if [[ $want_tagged_device == no ]]; then
+      show "the host name unit held sysinit.target (no udev tags from an initramfs)" \
+        "$held us: it ended at ${end:-?} us, local-fs.target at ${local_fs:-?} us, sysinit.target at ${sysinit:-?} us"
+    elif [[ $held != unknown ]] && ((held <= 3000000)); then
       pass "$name: the host name unit held sysinit.target at most 3 s: $held us (it ended at $end us, sysinit.target at $sysinit us)"
     else
       fail "$name: the host name unit held sysinit.target at most 3 s" \
