@@ -101,7 +101,8 @@ LOCAL
   runuser -u "$bbuser" -- mkdir -p "$on/conf" "$on/recipes-support/tarn-info"
   sed 's/tarn/tarnon/g; s/BBFILE_PRIORITY_tarnon = "6"/BBFILE_PRIORITY_tarnon = "7"/' \
     "$ybase/meta-tarn/conf/layer.conf" | runuser -u "$bbuser" -- tee "$on/conf/layer.conf" >/dev/null
-  runuser -u "$bbuser" -- cp "$root/packaging/yocto/examples/tarn-info_%.bbappend" "$on/recipes-support/tarn-info/"
+  runuser -u "$bbuser" -- tee "$on/recipes-support/tarn-info/tarn-info_%.bbappend" >/dev/null \
+    <"$root/packaging/yocto/examples/tarn-info_%.bbappend"
   printf 'BBLAYERS = "%s %s %s"\n' "$oe/meta" "$ybase/meta-tarn" "$on" |
     runuser -u "$bbuser" -- tee "$build/conf/bblayers.conf" >/dev/null
   printf 'PACKAGECONFIG:append:pn-tarn-info = " initramfs-tools"\n' |
