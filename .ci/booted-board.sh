@@ -146,10 +146,8 @@ expect() {
     want_fact=$(jq -c -n --arg s "Failure executing fact script (/etc/ansible/facts.d/tarn_info.fact), rc: 1, err: $refused
 " '$s')
     want_metrics='tarn_info_read_success{reason="tool_failed"} 0'
-    # The boot path names the fuse file and the read's own error.
-    local read_error=${refused#NVMem(}
-    want_machine_id="" want_hwrevision="no revision"
-    want_machine_id_line="cannot read the fuses from /sys/bus/nvmem/devices/imx-ocotp0/nvmem: ${read_error%)}"
+    # The boot path says what it could not read, with the tool's own error.
+    want_machine_id="" want_machine_id_line="cannot read cpu_id: $refused" want_hwrevision="no revision"
     return
   fi
   local report cpu_id
