@@ -225,13 +225,7 @@ tarn_own() {
     *) tarn_why="is not in the form tarn-info prints" ;;
   esac
   [ -z "$tarn_why" ] || return 1
-  _tarn_load_omitted
-  case " $_tarn_omitted " in
-    *" $1 "*)
-      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
-      return 1
-      ;;
-  esac
+  ! _tarn_omits "$1" || return 1
   _tarn_load_chip
   case $_tarn_chip_state in
     fits-all) ;;
@@ -469,13 +463,7 @@ _tarn_read_chip_uid() {
 # _tarn_own_chip_uid VALUE: tarn_own for chip_uid.
 _tarn_own_chip_uid() {
   _tarn_cpu_id_trusted && return 1
-  _tarn_load_omitted
-  case " $_tarn_omitted " in
-    *" chip_uid "*)
-      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
-      return 1
-      ;;
-  esac
+  ! _tarn_omits chip_uid || return 1
   case $1 in
     # No serial_number (an older kernel, or no SoC driver): nothing to add
     # to what cpu_id's reason says.
@@ -527,13 +515,7 @@ _tarn_read_mac_cell() {
 # as da:ba at either end in the file's order, or as ba:da at either end where
 # the driver reverses the bytes (the i.MX8M Plus).
 _tarn_own_mac_cell() {
-  _tarn_load_omitted
-  case " $_tarn_omitted " in
-    *" mac_addr "*)
-      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
-      return 1
-      ;;
-  esac
+  ! _tarn_omits mac_addr || return 1
   case $1 in
     ??:??:??:??:??:??) ;;
     *) tarn_why="is not in the form tarn-info prints" ;;
@@ -664,6 +646,19 @@ _tarn_load_chip() {
       *) _tarn_chip_state=named ;;
     esac
   fi
+}
+
+# _tarn_omits FIELD: true, with tarn_why set, when TARN_OMIT_FIELDS in the
+# settings file names FIELD.
+_tarn_omits() {
+  _tarn_load_omitted
+  case " $_tarn_omitted " in
+    *" $1 "*)
+      tarn_why="is left out by TARN_OMIT_FIELDS in $tarn_settings_file"
+      return 0
+      ;;
+  esac
+  return 1
 }
 
 # _tarn_load_omitted: sets _tarn_omitted to the fields TARN_OMIT_FIELDS in
