@@ -7,8 +7,9 @@
 # (bench/fleet-series.py, the same series and planted faults as
 # bench/fleet-rules.sh) is imported into Debian's victoria-metrics through
 # /api/v1/import/prometheus, then Debian's vmalert evaluates the shipped
-# rules file over it, each group every 20 s (the only lines changed), with
-# its recordings written back to the store. The store's limits on one query
+# rules file over it, each group every 20 s (the only lines changed; every
+# 60 s above 200,000 boards, as vmalert gives each query at most the
+# group's interval), with its recordings written back to the store. The store's limits on one query
 # (300,000 series, 30 s by default) are raised, as a fleet beyond 300,000
 # boards needs (docs/integrations.md). The groups are timed one after the
 # other, each alone on the cores, as they mostly run (the slow group every
@@ -131,9 +132,14 @@ for boards in "${sizes[@]}"; do
   : >"$work/alerts.txt"
   : >"$work/vmalert.log"
   vmalert_kib=0
-  run_group "$work/slow.yml" tarn-info-slow 1
+  every=20s
+  ((boards <= 200000)) || every=60s
+  for group in minute slow; do
+    sed "s/^    interval: 20s$/    interval: $every/" "$work/$group.yml" >"$work/$group-$every.yml"
+  done
+  run_group "$work/slow-$every.yml" tarn-info-slow 1
   slow_ms=$group_ms
-  run_group "$work/minute.yml" tarn-info 2
+  run_group "$work/minute-$every.yml" tarn-info 2
   minute_ms=$group_ms
   alerts=$(sort "$work/alerts.txt" | uniq -c | awk '{ printf "%s%s=%s", (NR > 1 ? " " : ""), $2, $1 }')
   curl -fsS "http://127.0.0.1:$store_port/api/v1/status/top_queries?topN=6&maxLifetime=1h" |
