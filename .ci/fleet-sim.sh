@@ -63,6 +63,13 @@ for broken in broken-expr broken-yaml; do
   printf '    %s\n' "$(grep -m1 -F "$work/$broken.yml:" <<<"$out")"
 done
 
+# The rules with their empty-value guards removed, and the example
+# Alertmanager routes for every alert of the rules (ctest, label long).
+phase "the rules' guards and the Alertmanager routes"
+[ -f build/dev/CTestTestfile.cmake ] || { sh scripts/install-deps.sh test && cmake --preset dev >/dev/null; }
+check_shown "ctest: rules_empty_value, alertmanager_routes" \
+  ctest --preset dev -R '^(rules_empty_value|alertmanager_routes)$' --output-on-failure --no-tests=error
+
 phase "the installed scripts and rules"
 if [ -f build/dev/CMakeCache.txt ]; then
   build=build/dev
