@@ -64,11 +64,13 @@ for broken in broken-expr broken-yaml; do
 done
 
 # The rules with their empty-value guards removed, and the example
-# Alertmanager routes for every alert of the rules (ctest, label long).
+# Alertmanager routes for every alert of the rules: ctest's
+# rules_empty_value and alertmanager_routes (label long), run here, where
+# their programs are installed, as their own scripts (this step is a ctest
+# test too).
 phase "the rules' guards and the Alertmanager routes"
-[ -f build/dev/CTestTestfile.cmake ] || { sh scripts/install-deps.sh test && cmake --preset dev >/dev/null; }
-check_shown "ctest: rules_empty_value, alertmanager_routes" \
-  ctest --preset dev -R '^(rules_empty_value|alertmanager_routes)$' --output-on-failure --no-tests=error
+check_shown "rules_empty_value" sh "$repo/integrations/prometheus/empty_value_test.sh" "$repo"
+check_shown "alertmanager_routes" sh "$repo/integrations/prometheus/alertmanager_test.sh" "$repo"
 
 phase "the installed scripts and rules"
 if [ -f build/dev/CMakeCache.txt ]; then
