@@ -8,8 +8,8 @@
 # bench/fleet-rules.sh) is imported into Debian's victoria-metrics through
 # /api/v1/import/prometheus, then Debian's vmalert evaluates the shipped
 # rules file over it, each group every 20 s (the only lines changed; every
-# 60 s above 200,000 boards, as vmalert gives each query at most the
-# group's interval), with its recordings written back to the store. The store's limits on one query
+# 60 s above 200,000 boards, where one evaluation takes longer than 20 s),
+# with its recordings written back to the store. The store's limits on one query
 # (300,000 series, 30 s by default) are raised, as a fleet beyond 300,000
 # boards needs (docs/integrations.md). The groups are timed one after the
 # other, each alone on the cores, as they mostly run (the slow group every
@@ -34,7 +34,7 @@
 # most 10 µs a board for the minute's evaluation, the slow group's share
 # added); 3 missed; 1 the bench could not run or the rules found something
 # else than was planted. Needs about 1 GB of disk a million boards and, for a
-# million, about 20 minutes.
+# million, about 25 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -105,13 +105,14 @@ for boards in "${sizes[@]}"; do
 
   # run_group FILE GROUP SKIP: vmalert with FILE until it has evaluated
   # GROUP SKIP + 4 times; sets group_ms (the mean of the evaluations after
-  # the first SKIP), adds its alerts to alerts.txt and raises vmalert_kib
-  # to its peak.
+  # the first SKIP), adds its alerts to alerts.txt, raises vmalert_kib to
+  # its peak and adds to errors the rules that failed (before vmalert is
+  # stopped: stopping it fails the evaluation it is in).
   run_group() {
     local n s n0=0 s0=0 deadline=$((SECONDS + 1200))
     vmalert -rule="$1" -datasource.url="http://127.0.0.1:$store_port" \
       -remoteWrite.url="http://127.0.0.1:$store_port" -notifier.url=http://127.0.0.1:9 \
-      -httpListenAddr="127.0.0.1:$alert_port" >>"$work/vmalert.log" 2>&1 &
+      -httpListenAddr="127.0.0.1:$alert_port" >"$work/vmalert.log" 2>&1 &
     alerter=$!
     while :; do
       n=$(group_metric vmalert_iteration_duration_seconds_count "$2")
@@ -125,13 +126,14 @@ for boards in "${sizes[@]}"; do
     curl -fsS "http://127.0.0.1:$alert_port/api/v1/alerts" |
       jq -r '(.data.alerts // [])[].name' >>"$work/alerts.txt"
     vmalert_kib=$(awk -v k="${vmalert_kib:-0}" '/^VmHWM:/ { print ($2 > k ? $2 : k) }' "/proc/$alerter/status")
+    errors=$((errors + $(grep -c 'failed to execute' "$work/vmalert.log" || true)))
+    grep -m1 'failed to execute' "$work/vmalert.log" | cut -c1-300 >&2 || true
     kill "$alerter"
     wait "$alerter" 2>/dev/null || true
     alerter=''
   }
   : >"$work/alerts.txt"
-  : >"$work/vmalert.log"
-  vmalert_kib=0
+  vmalert_kib=0 errors=0
   every=20s
   ((boards <= 200000)) || every=60s
   for group in minute slow; do
@@ -148,8 +150,6 @@ for boards in "${sizes[@]}"; do
   sed 's/^/  /' "$work/top"
   rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$store/status")
   hwm_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$store/status")
-  errors=$(grep -c 'failed to execute' "$work/vmalert.log" || true)
-  grep -m1 'failed to execute' "$work/vmalert.log" | cut -c1-300 >&2 || true
   stop_all
   check "$boards boards: no rule failed to evaluate" 0 "$errors"
   planted=$(tr ' ' '\n' <"$work/planted" | sort | tr '\n' ' ')
