@@ -263,8 +263,13 @@ check_contents() {
     # package ships: their state recorded on install, restarted on upgrade
     # if running, their links purged.
     local units named unit
-    units=$(find "$tree/usr/lib/systemd/system" -name '*.service' -printf '%f\n' 2>/dev/null | sort)
+    # A unit without [Install] is enabled by the package's own link, in
+    # sysinit.target.wants: there is no state of it to record.
+    units=$(cd "$tree/usr/lib/systemd/system" 2>/dev/null && grep -l -x '\[Install\]' -- *.service | sort)
     [[ -n $units ]] || fail "the package ships no systemd unit"
+    [[ $(readlink "$tree/usr/lib/systemd/system/sysinit.target.wants/tarn-info-machine-id-check.service") == \
+        ../tarn-info-machine-id-check.service ]] ||
+        fail "the package does not enable tarn-info-machine-id-check.service itself"
     named=$(dpkg-deb -I "$deb" postinst 2>/dev/null | sed -n "s/.*deb-systemd-helper update-state '\([^']*\)'.*/\1/p" | sort)
     [[ $named == "$units" ]] || fail "postinst records the units '${named//$'\n'/ }', the package ships '${units//$'\n'/ }'"
     for unit in $units; do

@@ -132,4 +132,21 @@ void BootLog::line(std::string_view text) {
   static_cast<void>(write_all(sys_, fd_, out));
 }
 
+std::optional<std::string> command_line_setting(SysCalls& sys, const std::string& path,
+                                                std::string_view name) {
+  const std::optional<std::string> line = read_small_file(sys, path);
+  if (!line) return std::nullopt;
+  std::optional<std::string> value;
+  for (std::size_t at = 0; at < line->size();) {
+    std::size_t end = line->find_first_of(" \t\n", at);
+    if (end == std::string::npos) end = line->size();
+    const std::string_view word(line->data() + at, end - at);
+    if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=') {
+      value = std::string(word.substr(name.size() + 1));
+    }
+    at = end + 1;
+  }
+  return value;
+}
+
 }  // namespace tarn::boot

@@ -66,6 +66,12 @@ std::optional<std::string> read_bounded(SysCalls& sys, int fd, std::size_t limit
 std::optional<std::string> read_small_file(SysCalls& sys, const std::string& path,
                                            std::size_t limit = 4096);
 
+// The value of the last word NAME=VALUE of the kernel command line in the
+// file `path` (/proc/cmdline); nullopt when no word names it or the file
+// cannot be read.
+std::optional<std::string> command_line_setting(SysCalls& sys, const std::string& path,
+                                                std::string_view name);
+
 // Writes lines behind "NAME: " to one descriptor (the kernel's log, or
 // standard error), control characters escaped, one write per line.
 class BootLog {

@@ -80,11 +80,8 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
       {"a site key of mode 0400", [](const BootFixture& b) { b.set_site_key(kKey, 0400); },
        SetupOutcome::bound, kSiteLine, [] { return sample_id(kKey); }},
       {"a site key behind an absolute link, as on the booted system",
-       [](const BootFixture& b) {
-         b.write("root/data/tarn-info/machine-id.key", kKey, 0600);
-         b.link("root/etc/tarn-info", "/data/tarn-info");
-       },
-       SetupOutcome::bound, kSiteLine, [] { return sample_id(kKey); }},
+       [](const BootFixture& b) { b.set_linked_site_key(kKey); }, SetupOutcome::bound, kSiteLine,
+       [] { return sample_id(kKey); }},
       {"a site key behind a relative link",
        [](const BootFixture& b) {
          b.write("root/data/keys/site.key", kKey, 0600);
@@ -242,13 +239,14 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
     EXPECT_EQ(board.bound(), c.outcome == SetupOutcome::bound);
     if (c.outcome == SetupOutcome::bound) {
       EXPECT_EQ(board.etc_id(), c.id());
-      EXPECT_EQ(board.run_names(), std::vector<std::string>{"machine-id"});
+      // With the mark that machine-id-check looks for, whatever came of the run.
+      EXPECT_EQ(board.run_names(), (std::vector<std::string>{"machine-id", kRanMark}));
       struct stat status {};
       ASSERT_EQ(::stat(board.path("run/machine-id").c_str(), &status), 0);
       EXPECT_EQ(status.st_mode & 07777U, 0444U);
     } else {
       EXPECT_EQ(board.etc_id(), c.id());
-      EXPECT_TRUE(board.run_names().empty());
+      EXPECT_EQ(board.run_names(), std::vector<std::string>{kRanMark});
     }
   }
 }
@@ -276,11 +274,7 @@ TEST(MachineIdSetup, WithoutOpenat2NoLinkIsFollowed) {
       {"no site key", [](const BootFixture&) {}, SetupOutcome::bound, sample_id()},
       {"a site key", [](const BootFixture& b) { b.set_site_key(kKey); }, SetupOutcome::bound,
        sample_id(kKey)},
-      {"a site key behind a link",
-       [](const BootFixture& b) {
-         b.write("root/data/tarn-info/machine-id.key", kKey, 0600);
-         b.link("root/etc/tarn-info", "/data/tarn-info");
-       },
+      {"a site key behind a link", [](const BootFixture& b) { b.set_linked_site_key(kKey); },
        SetupOutcome::left, ""},
   };
   for (const Case& c : cases) {
