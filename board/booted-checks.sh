@@ -70,7 +70,7 @@ check_boot() {
         "argv[]=/usr/lib/tarn-info/wait-for-fuses ;" \
         "$(fact "tarn-info-$unit.wait")"
       check_contains "$name: tarn-info-$unit.service's fuse wait ended with status 0" \
-        "status=0/0" "$(fact "tarn-info-$unit.wait")"
+        "code=exited ; status=0 }" "$(fact "tarn-info-$unit.wait")"
     fi
     show "tarn-info-$unit.service" "$(fact "tarn-info-$unit.journal")"
     # The board's own systemd scores the unit's sandbox; 2.0 or less.
