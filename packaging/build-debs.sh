@@ -117,6 +117,7 @@ if [ -s "$root_tar" ] && [ -z "$(find "$root_tar" -mmin -360)" ]; then
 fi
 if [ ! -s "$root_tar" ]; then
   printf '%s: a Debian 12 build root (mmdebstrap)\n' "$me" >&2
+  mkdir -p -- "$(dirname -- "$root_tar")"
   mmdebstrap --quiet --format=tar --variant=buildd --architectures=amd64,arm64,armhf --skip=cleanup/apt/lists \
     --include=debhelper,cmake,ninja-build,g++-aarch64-linux-gnu,g++-arm-linux-gnueabihf,jq \
     --include=libc6-dev:arm64,libstdc++-12-dev:arm64,libc6-dev:armhf,libstdc++-12-dev:armhf \

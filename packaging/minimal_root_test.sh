@@ -26,10 +26,9 @@ kit_tmpdir work
 root=$work/root
 
 phase "a minbase root without /usr/share/doc"
-mmdebstrap --quiet --variant=minbase --mode=root \
+kit_debian_root "$root" \
   --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-include=/usr/share/doc/*/copyright' \
-  --dpkgopt='path-exclude=/usr/share/man/*' \
-  bookworm "$root" >"$work/mmdebstrap.log" 2>&1 || die "mmdebstrap failed: $(tail -n 20 "$work/mmdebstrap.log")"
+  --dpkgopt='path-exclude=/usr/share/man/*'
 
 phase "dpkg -i the package"
 cp "$deb" "$root/tmp/tarn-info.deb"

@@ -28,8 +28,7 @@ deb=$1
 sh "$repo/scripts/install-deps.sh" mmdebstrap >&2 || die "cannot install mmdebstrap"
 
 phase "a Debian 12 minbase root"
-mmdebstrap --quiet --variant=minbase --mode=root bookworm "$root" >"$work/mmdebstrap.log" 2>&1 ||
-  die "mmdebstrap failed: $(tail -n 20 "$work/mmdebstrap.log")"
+kit_debian_root "$root"
 cp "$deb" "$root/tmp/tarn-info.deb"
 # A link to the wrapper, which init= may name as well.
 ln -s /usr/lib/tarn-info/init "$root/usr/local/sbin/board-init"

@@ -25,6 +25,8 @@
 #   kit_quote WORD...         sets kit_quoted to the words quoted for eval
 #                             or for a command string another shell runs
 #   die MESSAGE               the message on stderr, exit 1
+#   kit_debian_root DIR [OPT...] a Debian 12 minbase root in DIR (mmdebstrap
+#                             with OPT..., as root), or die with its log
 #   kit_count                 sets kit_passed and kit_failed to the counts
 #                             so far (for a summary check over a group)
 #   finish                    prints the plan "1..N" and "# N passed, N
@@ -191,6 +193,18 @@ kit_on_signal() {
 die() {
   printf '%s: %s\n' "$kit_name" "$*" >&2
   exit 1
+}
+
+# kit_debian_root DIR [MMDEBSTRAP-OPTION...]: a Debian 12 minbase root made
+# in DIR by mmdebstrap as root (the caller installs mmdebstrap and checks for
+# root); its log goes to DIR.log and its last lines into the message if it
+# fails.
+kit_debian_root() {
+  kit_require_begun kit_debian_root
+  kit_root=$1
+  shift
+  mmdebstrap --quiet --variant=minbase --mode=root "$@" bookworm "$kit_root" >"$kit_root.log" 2>&1 ||
+    die "mmdebstrap failed: $(tail -n 20 "$kit_root.log")"
 }
 
 phase() {

@@ -24,15 +24,9 @@
 # signing elsewhere (sign.sh apt DIR KEY there).
 # Usage: apt_repo.sh [--previous PREV] DIR KEY|--unsigned [PACKAGE.deb...]
 # Needs dpkg-scanpackages (dpkg-dev), gzip, gpg; SOURCE_DATE_EPOCH set.
-set -eu
-export LC_ALL=C
-umask 022
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
-me=apt_repo.sh
-die() {
-  printf '%s: %s\n' "$me" "$*" >&2
-  exit 1
-}
 previous=
 if [ "${1-}" = --previous ]; then
   [ "$#" -ge 2 ] || die "--previous needs a folder"

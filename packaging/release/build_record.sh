@@ -10,13 +10,9 @@
 # provenance statement and the SBOM are made from it.
 # Usage: build_record.sh ARCH BUILD_DIR
 # Needs dpkg-query, apt-cache, jq.
-set -eu
-export LC_ALL=C
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
-die() {
-  printf 'build_record.sh: %s\n' "$*" >&2
-  exit 1
-}
 [ "$#" -eq 2 ] || die "usage: build_record.sh ARCH BUILD_DIR"
 arch=$1 build=$2
 cache=$build/CMakeCache.txt

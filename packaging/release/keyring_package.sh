@@ -11,14 +11,9 @@
 # The same inputs and SOURCE_DATE_EPOCH give the same bytes, under any umask.
 # Usage: keyring_package.sh VERSION KEYS.asc MAINTAINER OUTDIR
 # Needs dpkg-deb, gpg, gzip.
-set -eu
-export LC_ALL=C
-umask 022
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
-die() {
-  printf 'keyring_package.sh: %s\n' "$*" >&2
-  exit 1
-}
 [ "$#" -eq 4 ] || die "usage: keyring_package.sh VERSION KEYS.asc MAINTAINER OUTDIR"
 version=$1 keys=$2 maintainer=$3 out=$4
 : "${SOURCE_DATE_EPOCH:?keyring_package.sh: SOURCE_DATE_EPOCH is not set}"

@@ -14,8 +14,8 @@
 # depends on when or where it is made. sign.sh wraps it in a signed envelope.
 # Usage: provenance.sh VERSION COMMIT EPOCH REPO_DATE HOMEPAGE RECORDS_DIR PREVIOUS_RELEASE|'' STAGE
 # Needs jq, sha256sum.
-set -eu
-export LC_ALL=C
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
 [ "$#" -eq 8 ] || {
   printf 'usage: provenance.sh VERSION COMMIT EPOCH REPO_DATE HOMEPAGE RECORDS_DIR PREVIOUS_RELEASE|"" STAGE\n' >&2

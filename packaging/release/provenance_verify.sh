@@ -8,13 +8,9 @@
 # when the signature is not good or the envelope is not in-toto's.
 # Usage: provenance_verify.sh ENVELOPE.intoto.jsonl KEY.asc
 # Needs gpg (gpgv), base64, jq.
-set -eu
-export LC_ALL=C
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
-die() {
-  printf 'provenance_verify.sh: %s\n' "$*" >&2
-  exit 1
-}
 [ "$#" -eq 2 ] || die "usage: provenance_verify.sh ENVELOPE.intoto.jsonl KEY.asc"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarn-provenance.XXXXXX")
 trap 'rm -rf -- "$tmp"' EXIT

@@ -14,14 +14,9 @@
 #   tarn-info-VERSION.provenance.json, checked first against its signature
 #   when tarn-info-VERSION.intoto.jsonl and the key are there)
 # TARN_DEBIAN_ROOT as build-debs.sh takes it. Needs root, mmdebstrap, jq.
-set -eu
-export LC_ALL=C
-umask 022
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
-die() {
-  printf 'rebuild.sh: %s\n' "$*" >&2
-  exit 1
-}
 [ "$#" -eq 2 ] || die "usage: rebuild.sh RELEASE_DIR ARCH"
 rel=$1 arch=$2
 statement=$(find "$rel" -maxdepth 1 -name 'tarn-info-*.provenance.json' | head -n1)

@@ -23,8 +23,8 @@
 # Usage: sbom.sh VERSION EPOCH HOMEPAGE BUGS TARBALL RECORDS_DIR PACKAGE.deb...
 # RECORDS_DIR holds ARCH.json from build_record.sh for each architecture.
 # Needs jq, dpkg-deb, tar, gzip, sha256sum, sha512sum.
-set -eu
-export LC_ALL=C
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
 if [ "$#" -lt 7 ]; then
   printf 'usage: %s VERSION EPOCH HOMEPAGE BUGS TARBALL RECORDS_DIR PACKAGE.deb...\n' "$0" >&2
@@ -32,10 +32,6 @@ if [ "$#" -lt 7 ]; then
 fi
 version=$1 epoch=$2 homepage=$3 bugs=$4 tarball=$5 records=$6
 shift 6
-die() {
-  printf 'sbom.sh: %s\n' "$*" >&2
-  exit 1
-}
 
 # The licence of the code a Debian source package puts into a static
 # binary: glibc's library code is under the LGPL, GCC's runtime libraries

@@ -8,8 +8,8 @@
 # that element's check.
 # Usage: sbom_check.sh [--mutations] SBOM.cdx.json
 # Needs jq.
-set -eu
-export LC_ALL=C
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
 mutations=no
 if [ "${1-}" = --mutations ]; then mutations=yes && shift; fi

@@ -14,15 +14,9 @@
 # The envelope's signature is an OpenPGP signature over DSSE's
 # pre-authentication encoding of the statement; provenance_verify.sh checks it.
 # Needs gpg, base64, jq.
-set -eu
-export LC_ALL=C
-umask 022
+# shellcheck source=packaging/release/common.sh
+. "$(dirname -- "$0")/common.sh"
 
-me=sign.sh
-die() {
-  printf '%s: %s\n' "$me" "$*" >&2
-  exit 1
-}
 [ "$#" -eq 3 ] || die "usage: sign.sh apt|release DIR KEY"
 mode=$1 dir=$2 key=$3
 gpg --batch --list-secret-keys -- "$key" >/dev/null 2>&1 ||

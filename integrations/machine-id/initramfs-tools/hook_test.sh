@@ -35,9 +35,7 @@ sh "$repo/scripts/install-deps.sh" mmdebstrap >&2 || die "cannot install mmdebst
 
 phase "a Debian 12 minbase root with initramfs-tools, and arm64's package lists"
 arch=$(dpkg --print-architecture)
-mmdebstrap --quiet --variant=minbase --mode=root --architectures="$arch,arm64" \
-  --skip=cleanup/apt/lists --include=initramfs-tools,zstd bookworm "$root" >"$work/mmdebstrap.log" 2>&1 ||
-  die "mmdebstrap failed: $(tail -n 20 "$work/mmdebstrap.log")"
+kit_debian_root "$root" --architectures="$arch,arm64" --skip=cleanup/apt/lists --include=initramfs-tools,zstd
 
 phase "Debian's arm64 kernel: its modules and configuration, unpacked"
 kernel=$(chroot "$root" apt-cache depends linux-image-arm64:arm64 |
