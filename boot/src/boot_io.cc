@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -73,6 +74,16 @@ int open_in_root(SysCalls& sys, int root_fd, const char* path, int flags) {
     return sys.openat2(root_fd, path, flags | more, RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS);
   });
   if (fd >= 0 || errno != ENOSYS) return fd;
+  // The process's own root (the booted system's "/", where a sandbox may
+  // deny openat2, as systemd's RestrictSUIDSGID= does) resolves links as
+  // the system does: a plain open, which cannot leave it either.
+  struct stat given {
+  }, own{};
+  if (retry_after_signal(-1, [&] { return sys.fstat(root_fd, &given); }) == 0 &&
+      retry_after_signal(-1, [&] { return sys.fstatat(AT_FDCWD, "/", &own, 0); }) == 0 &&
+      given.st_dev == own.st_dev && given.st_ino == own.st_ino) {
+    return retry_after_signal(-1, [&] { return sys.openat(root_fd, path, flags | more, 0); });
+  }
   return open_without_links(sys, root_fd, path, flags | more);
 }
 

@@ -51,9 +51,11 @@ std::string error_text(int error);
 
 // Opens `path` below the directory `root_fd` as the system booted from it
 // would: absolute and relative links resolve inside it (openat2 with
-// RESOLVE_IN_ROOT). Where the kernel has no openat2 (before Linux 5.6, or
-// under an emulator without it), no link is followed at all: a link on the
-// way fails with ELOOP. -1 with errno set.
+// RESOLVE_IN_ROOT). Where openat2 is missing (before Linux 5.6, under an
+// emulator without it, in a sandbox that denies it), the process's own root
+// is opened plainly, links and all, as the running system resolves them;
+// below another root no link is followed at all: a link on the way fails
+// with ELOOP. -1 with errno set.
 int open_in_root(SysCalls& sys, int root_fd, const char* path, int flags);
 
 // Reads `fd` to its end, at most `limit` bytes: nullopt with errno set on a
