@@ -63,6 +63,15 @@ for broken in broken-expr broken-yaml; do
   printf '    %s\n' "$(grep -m1 -F "$work/$broken.yml:" <<<"$out")"
 done
 
+# The rules with their empty-value guards removed, and the example
+# Alertmanager routes for every alert of the rules: ctest's
+# rules_empty_value and alertmanager_routes (label long), run here, where
+# their programs are installed, as their own scripts (this step is a ctest
+# test too).
+phase "the rules' guards and the Alertmanager routes"
+check_shown "rules_empty_value" sh "$repo/integrations/prometheus/empty_value_test.sh" "$repo"
+check_shown "alertmanager_routes" sh "$repo/integrations/prometheus/alertmanager_test.sh" "$repo"
+
 phase "the installed scripts and rules"
 if [ -f build/dev/CMakeCache.txt ]; then
   build=build/dev

@@ -13,7 +13,8 @@
 # the simplest expressions for the same conditions). The bench reads each
 # rule's evaluation time (median of 6 evaluations, from /api/v1/rules), the
 # process's peak and current resident memory and the Go heap in use, checks
-# that the rules found what was planted (pending alerts of each kind), and
+# that the rules found what was planted (pending alerts of each kind, none
+# naming a field without its value), and
 # prints per rule and for the group the shipped time, the floor's and their
 # ratio. The slow group's rules run every few minutes where shipped (every
 # 5: a fifth of their time counts per minute).
@@ -52,6 +53,14 @@ awk 'NR == FNR { if (/^  - name: / && ++groups == 2) skip = 3; if (skip) { skip-
                  sub(/^    interval: .*/, "    interval: 10s"); print; next }
      /^    rules:$/ { body = 1; next } body' "$rules" bench/fleet-floor.rules.yml >"$work/rules.yml"
 promtool check rules "$work/rules.yml" >/dev/null || die "the bench's group does not load"
+# The copy above is what every size evaluates, taken once. Say whether it
+# is the commit's: a rules file edited in the working tree (a guard taken
+# out to see a unit test fail) is measured as it stands.
+if git -C "$repo" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+  state=$(git -C "$repo" rev-parse --short HEAD)
+  git -C "$repo" diff --quiet HEAD -- "$rules" bench/fleet-floor.rules.yml || state="$state, modified in the working tree"
+  printf 'rules: %s at %s\n' "$rules" "$state"
+fi
 cat >"$work/prometheus.yml" <<EOF
 rule_files: ["$work/rules.yml"]
 EOF
@@ -139,9 +148,14 @@ for boards in "${sizes[@]}"; do
   planted=$(tr ' ' '\n' <"$work/planted" | sort | tr '\n' ' ')
   found=$(tr ' ' '\n' <<<"$alerts" | sort | tr '\n' ' ')
   check "$boards boards: the rules raise exactly the planted alerts (pending or firing)" "$planted" "$found"
+  # A label a series lacks reads as "": an alert naming a field but no value
+  # counted boards without one as sharing it (0.1.0's plain count did).
+  check "$boards boards: no alert names a field without its value" "" \
+    "$(jq -r '[.data.alerts[] | select(.labels.field and (.labels[.labels.field] // "") == "")] |
+      if length > 0 then "\(length), such as \(.[0].labels)" else "" end' "$work/alerts.json")"
   [ "$planted" = "$found" ] ||
-    jq -c '.data.alerts[] | select(.labels.field and ((.labels[.labels.field] // "") == "" or .value != "2e+00")) | [.labels, .value]' \
-      "$work/alerts.json" | head -n 5
+    jq -c 'limit(5; .data.alerts[] | select(.labels.field and ((.labels[.labels.field] // "") == "" or .value != "2e+00")))
+      | [.labels, .value]' "$work/alerts.json"
   above_kib=$((rss_kib - base_kib))
   per_board_us=$(awk -v t="$eval_ms" -v n="$boards" 'BEGIN { printf "%.2f", t * 1000 / n }')
   per_board_kib=$(awk -v m="$above_kib" -v n="$boards" 'BEGIN { printf "%.2f", m / n }')

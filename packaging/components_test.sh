@@ -32,6 +32,7 @@ install_listed notices --component static-notices
 # What belongs on a server, by installed path.
 fleet_files='usr/share/tarn-info/ansible/tarn-info-inventory.yml
 usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml
+usr/share/tarn-info/prometheus/alertmanager-routes.yml
 usr/share/tarn-info/prometheus/tarn-info.rules.yml'
 check "fleet holds the rules and the playbook, nothing else" "$fleet_files" "$(cat "$tmp/fleet.list")"
 

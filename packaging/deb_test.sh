@@ -93,6 +93,7 @@ fleet_files=(
     usr/share/lintian/overrides/tarn-info-fleet
     usr/share/tarn-info/ansible/tarn-info-inventory.yml
     usr/share/tarn-info/prometheus/accepted-duplicates.rules.yml
+    usr/share/tarn-info/prometheus/alertmanager-routes.yml
     usr/share/tarn-info/prometheus/tarn-info.rules.yml
 )
 export LC_ALL=C
