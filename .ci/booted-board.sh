@@ -86,6 +86,13 @@ mkdir "$work/bare"
   rm -rf usr/lib/tarn-info usr/bin/tarn-info scripts/init-bottom/tarn-info usr/lib/udev/rules.d/60-tarn-info.rules)
 install -m 755 board/bare-init "$work/bare/init"
 (cd "$work/bare" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/bare-initrd.img"
+# The image's initramfs as it is without the package's hook: its own /init
+# and udev, no machine-id-setup.
+mkdir "$work/nohook"
+(cd "$work/nohook" && gzip -dc "$image/initrd.img" | cpio -i -d --quiet &&
+  rm -rf usr/lib/tarn-info usr/bin/tarn-info scripts/init-bottom/tarn-info usr/lib/udev/rules.d/60-tarn-info.rules &&
+  sed -i '/tarn-info/d' scripts/init-bottom/ORDER &&
+  find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$work/nohook-initrd.img"
 
 phase "fuse banks, SWUpdate images"
 qemu_ssh_key=$image/key
@@ -102,8 +109,8 @@ bash board/swupdate-images.sh "$work/swu" "$image/swupdate-key.pem" "$image/swup
 # ("refused" for a bank whose read the driver refuses), the boot whose card
 # it boots again ("new" for a fresh copy-on-write layer of the image with a
 # new data partition: a reboot is a new QEMU run, since sabrelite halts on
-# one), the initramfs (the image's, with the package's hook, or "bare":
-# board/bare-init) and what it adds to the kernel's command line. The Digi
+# one), the initramfs (the image's, with the package's hook; "bare":
+# board/bare-init; "nohook": the image's without the hook) and what it adds to the kernel's command line. The Digi
 # CC6's serial number and hw_variant are blank (never burnt). What a boot
 # does on the board after its checks is in after_boot.
 boots=(
@@ -113,9 +120,10 @@ boots=(
   "bare|sample|0|cpu_id reg_id hw_variant serial_num mac_addr|digi-cc6|bare|init=/usr/lib/tarn-info/init"
   "error-flag|typical-locked|0x200|refused|new|image|"
   "blank|unburnt|0||new|image|systemd.mask=tarn-info-hostname.service"
+  "nohook|sample|0|cpu_id reg_id hw_variant serial_num mac_addr|new|nohook|"
 )
 # The boots that take over a card, in order, and the others.
-chains=("sample sample-again digi-cc6 bare" "error-flag blank")
+chains=("sample sample-again digi-cc6 bare" "error-flag blank nohook")
 qemu_machine sabrelite
 
 # derived_id CPU_ID: the machine ID derive-machine-id documents, worked out
@@ -131,13 +139,8 @@ expect() {
   want_root=/root/
   [[ $3 == init=* ]] && want_root=/
   # The card of the boot without the hook's initramfs has no /sbin/init.
-  want_fallback=no want_tagged_device=yes
+  want_fallback=no want_check_line=""
   [[ ${4-} != bare ]] || want_fallback=yes
-  # Without the hook's initramfs no udev has tagged the fuse device when
-  # systemd starts: the units' wait for its device unit lasts until the
-  # root's udev reaches it (or its 30 s bound), though the wrapper has
-  # loaded the driver. Shown for that boot, not checked: a known gap.
-  [[ ${4-} != bare ]] || want_tagged_device=no
   want_etc_mounts=/etc/machine-id
   if [[ $2 == refused ]]; then
     want_refused=yes want_hostname=localhost want_dhcp_name="" want_variant=""
@@ -173,7 +176,11 @@ tarn_info_read_success 1"
   fi
   want_dhcp_name=$want_hostname
   [[ $want_hostname != localhost ]] || want_dhcp_name=""
-  if [[ " $2 " == *" cpu_id "* ]]; then
+  if [[ ${4-} == nohook ]]; then
+    # Nothing of the boot path ran: systemd's ID, and the check's one line.
+    want_machine_id="" want_machine_id_line=""
+    want_check_line="machine-id-check: the machine ID was not derived from the board's cpu_id: no tarn-info machine-id-setup ran this boot (/run/tarn-info.machine-id-setup is missing); give the initramfs tarn-info's hook (update-initramfs -u) or boot with init=/usr/lib/tarn-info/init"
+  elif [[ " $2 " == *" cpu_id "* ]]; then
     want_machine_id=$(derived_id "$cpu_id") want_machine_id_line=""
   else
     want_machine_id="" want_machine_id_line="cpu_id $cpu_id is blank (never burnt: every byte 0x00)"
@@ -199,7 +206,7 @@ start_boot() {
   else
     mv "$work/$card/sd.qcow2" "$dir/sd.qcow2"
   fi
-  [[ $initramfs != bare ]] || initrd=$work/bare-initrd.img
+  [[ $initramfs == image ]] || initrd=$work/$initramfs-initrd.img
   qemu_ssh_port=$(qemu_free_port)
   metrics_port=$(qemu_free_port)
   local serial
@@ -397,5 +404,15 @@ sample_at=$(saved sample facts/at.sysinit) masked_at=$(saved blank facts/at.sysi
 bare_at=$(saved bare facts/at.sysinit)
 echo "sysinit.target at ${sample_at:-?} us with the host name unit, ${masked_at:-?} us with it masked," \
   "${bare_at:-?} us through init= without the hook's initramfs"
+# The boot without the hook's initramfs (no udev before systemd's) reaches
+# sysinit.target no later than 3 s after the boot through it: the units
+# wait for the fuse file, which the wrapper's driver load makes at once,
+# not for udev's coldplug of the root to tag the device (40 s later here).
+if ((${sample_at:-0} > 0 && ${bare_at:-0} > 0 && bare_at <= sample_at + 3000000)); then
+  pass "init= without the hook's initramfs reached sysinit.target within 3 s of the boot through it: $bare_at us, $sample_at us"
+else
+  fail "init= without the hook's initramfs reached sysinit.target within 3 s of the boot through it" \
+    "bare: ${bare_at:-?} us, sample: ${sample_at:-?} us"
+fi
 phase "done"
 finish

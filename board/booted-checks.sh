@@ -63,12 +63,14 @@ check_boot() {
       check_contains "$name: journalctl -u tarn-info-$unit.service shows the tool's diagnostic" \
         "$refused" "$(fact "tarn-info-$unit.journal")"
     fi
-    # Each ran once the fuse device was there, not before: the wait works.
-    if [[ ${want_unit[$unit]} != masked && $want_tagged_device == yes ]]; then
-      before "tarn-info-$unit.service started once the fuse device was there" fuse-device "$unit-start"
-    elif [[ ${want_unit[$unit]} != masked ]]; then
-      show "tarn-info-$unit.service start, fuse device unit (no udev tags from an initramfs)" \
-        "$(fact "at.$unit-start") us, $(fact at.fuse-device) us"
+    # Each ran its wait for the fuse file first, which found it (status 0):
+    # the wait works, and it is the file's, not udev's.
+    if [[ ${want_unit[$unit]} != masked ]]; then
+      check_contains "$name: tarn-info-$unit.service waited for the fuse file and found it" \
+        "argv[]=/usr/lib/tarn-info/wait-for-fuses ;" \
+        "$(fact "tarn-info-$unit.wait")"
+      check_contains "$name: tarn-info-$unit.service's fuse wait ended with status 0" \
+        "code=exited ; status=0 }" "$(fact "tarn-info-$unit.wait")"
     fi
     show "tarn-info-$unit.service" "$(fact "tarn-info-$unit.journal")"
     # The board's own systemd scores the unit's sandbox; 2.0 or less.
@@ -117,9 +119,9 @@ check_boot() {
       "$(fact machine-id-lines | grep -c '^machine-id-setup: machine ID derived ')|$(fact machine-id-lines |
         grep -c 'left to the init system')"
   else
-    check "$name: machine-id-setup says why it derived no ID, systemd made one up" \
-      "machine-id-setup: $want_machine_id_line; the machine ID is left to the init system
-Initializing machine ID from random generator." "$(fact machine-id-lines)"
+    check "$name: machine-id-setup says why it derived no ID (or did not run), systemd made one up" \
+      "${want_machine_id_line:+machine-id-setup: $want_machine_id_line; the machine ID is left to the init system
+}Initializing machine ID from random generator." "$(fact machine-id-lines)"
     if [[ $id =~ ^[0-9a-f]{32}$ ]]; then
       pass "$name: /etc/machine-id is systemd's: $id"
     else
@@ -127,6 +129,10 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
     fi
   fi
   printf '%s\n' "$id" >"$dir/machine-id"
+  # The check of the real init: it ran on every boot, and spoke only where
+  # no machine-id-setup ran.
+  check "$name: tarn-info-machine-id-check.service ran, saying ${want_check_line:-nothing}" \
+    "success 0 loaded |$want_check_line" "$(fact machine-id-check.result)|$(fact machine-id-check.journal)"
   # Through init=, the wrapper mounts what it needs itself, /dev included.
   if [[ $want_root == / ]]; then
     check_lacks "$name: the wrapper wrote nothing to a /dev it had not mounted" "cannot create /dev" \
@@ -159,10 +165,7 @@ Initializing machine ID from random generator." "$(fact machine-id-lines)"
     else
       held=$((end - local_fs))
     fi
-    if [[ $want_tagged_device == no ]]; then
-      show "the host name unit held sysinit.target (no udev tags from an initramfs)" \
-        "$held us: it ended at ${end:-?} us, local-fs.target at ${local_fs:-?} us, sysinit.target at ${sysinit:-?} us"
-    elif [[ $held != unknown ]] && ((held <= 3000000)); then
+    if [[ $held != unknown ]] && ((held <= 3000000)); then
       pass "$name: the host name unit held sysinit.target at most 3 s: $held us (it ended at $end us, sysinit.target at $sysinit us)"
     else
       fail "$name: the host name unit held sysinit.target at most 3 s" \

@@ -24,8 +24,12 @@ fact fuse-device-unit systemctl list-units --no-legend 'sys-subsystem-nvmem-*'
 for unit in tarn-info-hostname tarn-info-textfile tarn-info-hwrevision; do
   fact "$unit.result" sh -c "systemctl show -P Result,ExecMainStatus,LoadState $unit.service | tr '\n' ' '"
   fact "$unit.journal" journalctl -b -u "$unit.service" --no-pager -o cat
+  fact "$unit.wait" systemctl show -P ExecStartPre "$unit.service"
   fact "$unit.security" sh -c "systemd-analyze security --no-pager $unit.service | tail -n 1"
 done
+fact machine-id-check.result sh -c "systemctl show -P Result,ExecMainStatus,LoadState tarn-info-machine-id-check.service | tr '\n' ' '"
+# Its own lines, not systemd's about it.
+fact machine-id-check.journal journalctl -b _SYSTEMD_UNIT=tarn-info-machine-id-check.service --no-pager -o cat
 # systemd logs FILE:LINE: for what it rejects in a unit file, and names the
 # unit for what it cannot set up at run time.
 fact unit-problems sh -c "journalctl -b -o cat --no-pager |

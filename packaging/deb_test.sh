@@ -39,12 +39,15 @@ expected_files=(
     usr/bin/tarn-info
     usr/lib/swupdate/conf.d/90-tarn-info-hwrevision
     usr/lib/systemd/system/sys-subsystem-nvmem-devices-.device.d/tarn-info.conf
+    usr/lib/systemd/system/sysinit.target.wants/tarn-info-machine-id-check.service
     usr/lib/systemd/system/tarn-info-.service.d/hardening.conf
     usr/lib/systemd/system/tarn-info-hostname.service
     usr/lib/systemd/system/tarn-info-hwrevision.service
+    usr/lib/systemd/system/tarn-info-machine-id-check.service
     usr/lib/systemd/system/tarn-info-textfile.service
     usr/lib/tarn-info/derive-machine-id
     usr/lib/tarn-info/init
+    usr/lib/tarn-info/machine-id-check
     usr/lib/tarn-info/machine-id-setup
     usr/lib/tarn-info/prometheus-textfile
     usr/lib/tarn-info/rauc-system-info
@@ -52,6 +55,7 @@ expected_files=(
     usr/lib/tarn-info/set-hostname
     usr/lib/tarn-info/swupdate-hwrevision
     usr/lib/tarn-info/values.sh
+    usr/lib/tarn-info/wait-for-fuses
     usr/lib/tmpfiles.d/tarn-info.conf
     usr/lib/udev/rules.d/60-tarn-info.rules
     usr/share/bash-completion/completions/tarn-info
@@ -264,8 +268,13 @@ check_contents() {
     # package ships: their state recorded on install, restarted on upgrade
     # if running, their links purged.
     local units named unit
-    units=$(find "$tree/usr/lib/systemd/system" -name '*.service' -printf '%f\n' 2>/dev/null | sort)
+    # A unit without [Install] is enabled by the package's own link, in
+    # sysinit.target.wants: there is no state of it to record.
+    units=$(cd "$tree/usr/lib/systemd/system" 2>/dev/null && grep -l -x '\[Install\]' -- *.service | sort)
     [[ -n $units ]] || fail "the package ships no systemd unit"
+    [[ $(readlink "$tree/usr/lib/systemd/system/sysinit.target.wants/tarn-info-machine-id-check.service") == \
+        ../tarn-info-machine-id-check.service ]] ||
+        fail "the package does not enable tarn-info-machine-id-check.service itself"
     named=$(dpkg-deb -I "$deb" postinst 2>/dev/null | sed -n "s/.*deb-systemd-helper update-state '\([^']*\)'.*/\1/p" | sort)
     [[ $named == "$units" ]] || fail "postinst records the units '${named//$'\n'/ }', the package ships '${units//$'\n'/ }'"
     for unit in $units; do

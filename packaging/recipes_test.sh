@@ -128,8 +128,10 @@ fi
 grep -q '^[[:space:]]*depends on BR2_INSTALL_LIBSTDCPP' "$br/Config.in" ||
   fail "Config.in does not depend on BR2_INSTALL_LIBSTDCPP"
 
-# The Yocto recipe hands every unit of the tree to the systemd class.
+# The Yocto recipe hands every unit of the tree to the systemd class, but
+# one without [Install], which the tree enables itself (a .wants link).
 for unit in "$root"/integrations/*/tarn-info-*.service.in; do
+  grep -q -x '\[Install\]' "$unit" || continue
   unit=${unit##*/}
   unit=${unit%.in}
   grep -q "^SYSTEMD_SERVICE:.*[\" ]${unit}[\" ]" "$bb" || fail "$bb: no SYSTEMD_SERVICE names $unit"

@@ -46,9 +46,10 @@ def read_lines(path):
 
 
 JOBS = ("hostname", "textfile", "hwrevision")
-# The init= wrapper goes with the tool.
+# The init= wrapper goes with the tool, and so do its other names.
 BOOT_PATH = tuple("/usr/lib/tarn-info/" + f
-                  for f in ("init", "machine-id-setup", "derive-machine-id"))
+                  for f in ("init", "machine-id-setup", "derive-machine-id",
+                            "wait-for-fuses", "machine-id-check"))
 FLEET = ("/usr/share/tarn-info/prometheus/", "/usr/share/tarn-info/ansible/")
 
 
@@ -132,9 +133,14 @@ def check_init(init, env, installs, tree_licences, common, version, repo,
             fail(where + "%s goes to %s, not %s" % (path, got, wanted(path)))
     # SYSTEMD_*: every unit the tree installs, each in its package, enabled
     # when its switch is on.
+    # A unit the tree enables itself, by a link in a .wants folder, is no
+    # job's: the systemd class has nothing to enable.
+    enabled = set(os.path.basename(f) for f in installs["full"]
+                  if f.startswith(UNIT_DIR) and ".wants/" in f)
     units = sorted(os.path.basename(f) for f in installs["full"]
                    if f.startswith(UNIT_DIR) and f.endswith(".service")
-                   and "/" not in f[len(UNIT_DIR):])
+                   and "/" not in f[len(UNIT_DIR):]
+                   and os.path.basename(f) not in enabled)
     unit_packages = ["%s-%s" % (PN, job) for job in JOBS]
     if sorted(words(env.get("SYSTEMD_PACKAGES", ""))) != sorted(unit_packages):
         fail(where + "SYSTEMD_PACKAGES = %r" % env.get("SYSTEMD_PACKAGES"))

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -73,6 +74,16 @@ int open_in_root(SysCalls& sys, int root_fd, const char* path, int flags) {
     return sys.openat2(root_fd, path, flags | more, RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS);
   });
   if (fd >= 0 || errno != ENOSYS) return fd;
+  // The process's own root (the booted system's "/", where a sandbox may
+  // deny openat2, as systemd's RestrictSUIDSGID= does) resolves links as
+  // the system does: a plain open, which cannot leave it either.
+  struct stat given {
+  }, own{};
+  if (retry_after_signal(-1, [&] { return sys.fstat(root_fd, &given); }) == 0 &&
+      retry_after_signal(-1, [&] { return sys.fstatat(AT_FDCWD, "/", &own, 0); }) == 0 &&
+      given.st_dev == own.st_dev && given.st_ino == own.st_ino) {
+    return retry_after_signal(-1, [&] { return sys.openat(root_fd, path, flags | more, 0); });
+  }
   return open_without_links(sys, root_fd, path, flags | more);
 }
 
@@ -130,6 +141,23 @@ void BootLog::line(std::string_view text) {
   out += '\n';
   // Nothing is left to tell a failure to.
   static_cast<void>(write_all(sys_, fd_, out));
+}
+
+std::optional<std::string> command_line_setting(SysCalls& sys, const std::string& path,
+                                                std::string_view name) {
+  const std::optional<std::string> line = read_small_file(sys, path);
+  if (!line) return std::nullopt;
+  std::optional<std::string> value;
+  for (std::size_t at = 0; at < line->size();) {
+    std::size_t end = line->find_first_of(" \t\n", at);
+    if (end == std::string::npos) end = line->size();
+    const std::string_view word(line->data() + at, end - at);
+    if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=') {
+      value = std::string(word.substr(name.size() + 1));
+    }
+    at = end + 1;
+  }
+  return value;
 }
 
 }  // namespace tarn::boot

@@ -51,9 +51,11 @@ std::string error_text(int error);
 
 // Opens `path` below the directory `root_fd` as the system booted from it
 // would: absolute and relative links resolve inside it (openat2 with
-// RESOLVE_IN_ROOT). Where the kernel has no openat2 (before Linux 5.6, or
-// under an emulator without it), no link is followed at all: a link on the
-// way fails with ELOOP. -1 with errno set.
+// RESOLVE_IN_ROOT). Where openat2 is missing (before Linux 5.6, under an
+// emulator without it, in a sandbox that denies it), the process's own root
+// is opened plainly, links and all, as the running system resolves them;
+// below another root no link is followed at all: a link on the way fails
+// with ELOOP. -1 with errno set.
 int open_in_root(SysCalls& sys, int root_fd, const char* path, int flags);
 
 // Reads `fd` to its end, at most `limit` bytes: nullopt with errno set on a
@@ -65,6 +67,12 @@ std::optional<std::string> read_bounded(SysCalls& sys, int fd, std::size_t limit
 // final line end: nullopt with errno set on a failure.
 std::optional<std::string> read_small_file(SysCalls& sys, const std::string& path,
                                            std::size_t limit = 4096);
+
+// The value of the last word NAME=VALUE of the kernel command line in the
+// file `path` (/proc/cmdline); nullopt when no word names it or the file
+// cannot be read.
+std::optional<std::string> command_line_setting(SysCalls& sys, const std::string& path,
+                                                std::string_view name);
 
 // Writes lines behind "NAME: " to one descriptor (the kernel's log, or
 // standard error), control characters escaped, one write per line.

@@ -40,6 +40,12 @@ struct UniqueId {
   std::string field;
 };
 
+// The ID derived for this board, and whether a site key gave it.
+struct Derived {
+  std::string id;
+  bool site = false;
+};
+
 class Run {
  public:
   Run(SysCalls& sys, const SetupRequest& request, BootLog& log)
@@ -49,10 +55,12 @@ class Run {
 
  private:
   SetupOutcome leave(const std::string& why) {
+    if (request_.check_only) return SetupOutcome::left;
     log_.line(why + std::string(kLeft));
     return SetupOutcome::left;
   }
   SetupOutcome fail(const std::string& what) {
+    if (request_.check_only) return SetupOutcome::failed;
     log_.line(what + std::string(kLeft));
     return SetupOutcome::failed;
   }
@@ -61,6 +69,8 @@ class Run {
   std::variant<UniqueId, std::string> unique_id();
   std::variant<UniqueId, std::string> cpu_id();
   SetupOutcome write_and_bind(const std::string& id, const std::string& how);
+  std::variant<Derived, std::string> derive(int root_fd, const UniqueId& from);
+  void mark_ran();
 
   SysCalls& sys_;
   const SetupRequest& request_;
@@ -110,16 +120,8 @@ EtcId classify(std::string_view text) {
 }
 
 bool Run::wrapper_is_init(int root_fd) {
-  const std::optional<std::string> line = read_small_file(sys_, request_.paths.proc + "/cmdline");
-  if (!line) return false;
-  std::string init;
-  for (std::size_t at = 0; at < line->size();) {
-    std::size_t end = line->find(' ', at);
-    if (end == std::string::npos) end = line->size();
-    const std::string_view word(line->data() + at, end - at);
-    if (word.starts_with("init=")) init = std::string(word.substr(5));
-    at = end + 1;
-  }
+  const std::string init =
+      command_line_setting(sys_, request_.paths.proc + "/cmdline", "init").value_or("");
   if (init.empty()) return false;
   char self[4096];
   const ssize_t length =
@@ -157,38 +159,17 @@ std::optional<std::string> Run::omitted(int root_fd) {
 }
 
 std::variant<UniqueId, std::string> Run::cpu_id() {
-  const BootPaths& paths = request_.paths;
-  const std::string fuses = paths.sys + kFuseFile;
-  bool there = false;
-  {
-    const int probe = retry_after_signal(
-        -1, [&] { return sys_.open(fuses.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
-    there = probe >= 0;
-    if (!there && errno != ENOENT) return "cannot open " + fuses + ": " + error_text(errno);
-    OwnedFd owned(sys_, probe);
-  }
-  if (!there) {
-    if (!device_tree_has_ocotp(sys_, paths.proc + "/device-tree") &&
-        !device_tree_has_ocotp(sys_, paths.sys + "/firmware/devicetree/base")) {
-      return "there is no " + fuses + " and the device tree has no OCOTP node for imx-ocotp";
-    }
-    if (const std::optional<std::string> release =
-            read_small_file(sys_, paths.proc + "/sys/kernel/osrelease")) {
-      load_fuse_driver(sys_, paths.modules, *release);
-    }
-    const std::int64_t bound = fuse_wait_bound(request_.fuse_wait, log_);
-    if (!wait_for_file(sys_, fuses, bound)) {
-      return "no fuse file " + fuses + " within " + std::to_string(bound) +
-             " ms (TARN_FUSE_WAIT): the fuse driver (nvmem-imx-ocotp) is not loaded or not "
-             "bound to the OCOTP device";
-    }
-  }
+  const std::string fuses = request_.paths.sys + kFuseFile;
+  std::string why;
+  // machine-id-check comes after the units' own wait, and waits no more.
+  const char* bound = request_.check_only ? "0" : request_.fuse_wait;
+  if (wait_for_fuses(sys_, request_.paths, bound, log_, why) != FuseWait::there) return why;
   Result<FuseImage, NvmemError> image = read_fuse_image(fuses, sys_);
   if (!image) {
     // As the tool says it, as 0.1.0's line had it.
-    std::string why = "NVMem(";
-    image.error().describe(why);
-    return "cannot read cpu_id: " + why + ")";
+    std::string error = "NVMem(";
+    image.error().describe(error);
+    return "cannot read cpu_id: " + error + ")";
   }
   Result<std::string, NvmemError> value = decode_field(image.value(), Field::cpu_id);
   if (!value) return "cannot decode cpu_id";
@@ -244,7 +225,45 @@ std::variant<UniqueId, std::string> Run::unique_id() {
   return "cpu_id is not the board's own: the " + *chip + " keeps other fuse words there";
 }
 
+std::variant<Derived, std::string> Run::derive(int root_fd, const UniqueId& from) {
+  SiteKeyResult key = read_site_key(sys_, root_fd, request_.root);
+  if (SiteKeyProblem* problem = std::get_if<SiteKeyProblem>(&key)) {
+    return "the site key " + problem->text;
+  }
+  const SiteKey* site = std::get_if<SiteKey>(&key);
+  const std::span<const std::uint8_t> key_bytes =
+      site != nullptr
+          ? std::span<const std::uint8_t>(site->bytes)
+          : std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kProjectKey.data()),
+                                          kProjectKey.size());
+  const MachineIdText derived = derive_machine_id(key_bytes, from.message);
+  return Derived{std::string(derived.begin(), derived.end()), site != nullptr};
+}
+
+// An empty file; a failure to make it changes nothing else (machine-id-check
+// then says its line, which is true of what it can see).
+void Run::mark_ran() {
+  const std::string mark = below(request_.paths.run, kRanMark);
+  const int fd = retry_after_signal(-1, [&] {
+    return sys_.open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0444);
+  });
+  OwnedFd owned(sys_, fd);
+}
+
 SetupOutcome Run::go() {
+  if (request_.check_only) {
+    struct stat status {};
+    const std::string mark = below(request_.paths.run, kRanMark);
+    // Ran this boot, or cannot tell: nothing to say.
+    if (retry_after_signal(
+            -1,
+            [&] { return sys_.fstatat(AT_FDCWD, mark.c_str(), &status, AT_SYMLINK_NOFOLLOW); }) ==
+            0 ||
+        errno != ENOENT)
+      return SetupOutcome::left;
+  } else {
+    mark_ran();
+  }
   const std::string& root = request_.root;
   const int root_fd = retry_after_signal(
       -1, [&] { return sys_.open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0); });
@@ -293,22 +312,26 @@ SetupOutcome Run::go() {
     return leave(from.field + " is left out by TARN_OMIT_FIELDS in " + settings);
   }
 
-  SiteKeyResult key = read_site_key(sys_, root_fd, root);
-  if (SiteKeyProblem* problem = std::get_if<SiteKeyProblem>(&key)) {
-    return leave("the site key " + problem->text);
+  std::variant<Derived, std::string> derived = derive(root_fd, from);
+  if (std::string* why = std::get_if<std::string>(&derived)) return leave(*why);
+  const std::string& id = std::get<Derived>(derived).id;
+  const bool site = std::get<Derived>(derived).site;
+  if (request_.check_only) {
+    // The root holds this board's ID, or one set on purpose that
+    // machine-id-setup would keep.
+    if (etc.kind == EtcId::set && (etc.id == id || !is_machine_id_text(etc.id)))
+      return SetupOutcome::left;
+    log_.line(
+        "the machine ID was not derived from the board's " + from.field +
+        ": no tarn-info machine-id-setup ran this boot (" + below(request_.paths.run, kRanMark) +
+        " is missing); give the initramfs tarn-info's hook (update-initramfs -u) or boot with "
+        "init=/usr/lib/tarn-info/init");
+    return SetupOutcome::left;
   }
-  const SiteKey* site = std::get_if<SiteKey>(&key);
-  const std::span<const std::uint8_t> key_bytes =
-      site != nullptr
-          ? std::span<const std::uint8_t>(site->bytes)
-          : std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kProjectKey.data()),
-                                          kProjectKey.size());
-  const MachineIdText derived = derive_machine_id(key_bytes, from.message);
-  const std::string id(derived.begin(), derived.end());
 
   std::string how = "machine ID derived from " + from.field +
-                    (site != nullptr ? " with the site key" : " with the project's key") +
-                    ", bound over " + etc_id_;
+                    (site ? " with the site key" : " with the project's key") + ", bound over " +
+                    etc_id_;
   if (etc.kind == EtcId::set) {
     if (etc.id == id) return leave(etc_id_ + " already holds this board's derived machine ID");
     // A root that holds an ID of the form tarn-info derives (or a random
@@ -376,6 +399,38 @@ SetupOutcome Run::write_and_bind(const std::string& id, const std::string& how) 
 }
 
 }  // namespace
+
+FuseWait wait_for_fuses(SysCalls& sys, const BootPaths& paths, const char* fuse_wait, BootLog& log,
+                        std::string& why) {
+  const std::string fuses = paths.sys + kFuseFile;
+  {
+    const int probe = retry_after_signal(
+        -1, [&] { return sys.open(fuses.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+    OwnedFd owned(sys, probe);
+    if (probe >= 0) return FuseWait::there;
+    if (errno != ENOENT) {
+      why = "cannot open " + fuses + ": " + error_text(errno);
+      return FuseWait::missing;
+    }
+  }
+  if (!device_tree_has_ocotp(sys, paths.proc + "/device-tree") &&
+      !device_tree_has_ocotp(sys, paths.sys + "/firmware/devicetree/base")) {
+    why = "there is no " + fuses + " and the device tree has no OCOTP node for imx-ocotp";
+    return FuseWait::no_node;
+  }
+  if (const std::optional<std::string> release =
+          read_small_file(sys, paths.proc + "/sys/kernel/osrelease")) {
+    load_fuse_driver(sys, paths.modules, *release);
+  }
+  const std::int64_t bound = fuse_wait_bound(fuse_wait, log);
+  if (!wait_for_file(sys, fuses, bound)) {
+    why = "no fuse file " + fuses + " within " + std::to_string(bound) +
+          " ms (TARN_FUSE_WAIT): the fuse driver (nvmem-imx-ocotp) is not loaded or not "
+          "bound to the OCOTP device";
+    return FuseWait::missing;
+  }
+  return FuseWait::there;
+}
 
 SetupOutcome machine_id_setup(SysCalls& sys, const SetupRequest& request, BootLog& log) {
   Run run(sys, request, log);

@@ -39,8 +39,31 @@ struct SetupRequest {
   // From the initramfs: do nothing when the kernel's init= is the wrapper
   // (found as the file it is), which derives the ID itself.
   bool defer_to_wrapper = false;
+  // machine-id-check, under the real init: derives and binds nothing; says
+  // one line when no run of machine-id-setup left its mark in /run this
+  // boot and the ID is not this board's derived one though it could be.
+  // Silent otherwise.
+  bool check_only = false;
 };
 
+// The mark in /run that machine-id-setup (and the init wrapper) ran this
+// boot, whatever came of it: an empty file, made before anything else.
+inline constexpr const char* kRanMark = "tarn-info.machine-id-setup";
+
 SetupOutcome machine_id_setup(SysCalls& sys, const SetupRequest& request, BootLog& log);
+
+// What came of the wait for the fuse file.
+enum class FuseWait : std::uint8_t {
+  there,    // the file can be read (at once or after the wait)
+  no_node,  // no file and no OCOTP node in the device tree: none can come
+  missing   // no file within the bound, or it cannot be opened
+};
+
+// The wait for the fuse file below PATHS.sys: none when it is there or the
+// device tree has no OCOTP node; else the driver loaded where it is a
+// module and the file polled, at most TARN_FUSE_WAIT (`fuse_wait`, nullptr
+// when unset). `why` gets the reason when it is not there.
+FuseWait wait_for_fuses(SysCalls& sys, const BootPaths& paths, const char* fuse_wait, BootLog& log,
+                        std::string& why);
 
 }  // namespace tarn::boot

@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The tarn-info developers
 // SPDX-License-Identifier: MIT
 // The boot path's one program, installed as /usr/lib/tarn-info/init with
-// machine-id-setup and derive-machine-id as links to it. It does what the
+// machine-id-setup, derive-machine-id, wait-for-fuses and machine-id-check
+// as links to it. It does what the
 // name it is run by says; as the first process (PID 1) it is the init
 // wrapper whatever its name, since the kernel may reach it by any path, and
 // only then.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,9 +57,34 @@ int main(int argc, char** argv) {
     return tarn::boot::derive_command(
         sys, std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
   }
+  if (name == "wait-for-fuses" && argc == 1) {
+    // Before the units that read the fuses, under the real init, which
+    // hands no TARN_FUSE_WAIT of the kernel command line on.
+    tarn::boot::BootLog log(sys, STDERR_FILENO, "wait-for-fuses");
+    const std::optional<std::string> setting =
+        fuse_wait != nullptr
+            ? std::optional<std::string>(fuse_wait)
+            : tarn::boot::command_line_setting(sys, "/proc/cmdline", "TARN_FUSE_WAIT");
+    std::string why;
+    const tarn::boot::FuseWait got = tarn::boot::wait_for_fuses(
+        sys, tarn::boot::BootPaths{}, setting ? setting->c_str() : nullptr, log, why);
+    if (got != tarn::boot::FuseWait::missing) return 0;
+    log.line(why + "; the units that read the fuses run anyway");
+    return 1;
+  }
+  if (name == "machine-id-check" && argc == 1) {
+    tarn::boot::BootLog log(sys, STDERR_FILENO, "machine-id-check");
+    tarn::boot::SetupRequest request;
+    request.root = "/";
+    request.check_only = true;
+    static_cast<void>(tarn::boot::machine_id_setup(sys, request, log));
+    return 0;
+  }
   tarn::boot::BootLog log(sys, STDERR_FILENO, "machine-id-setup");
   if (name != "machine-id-setup" || argc != 2) {
-    log.line("usage: machine-id-setup ROOT (or run as init or derive-machine-id)");
+    log.line(
+        "usage: machine-id-setup ROOT (or run as init, derive-machine-id, wait-for-fuses or "
+        "machine-id-check)");
     return 2;
   }
   tarn::boot::SetupRequest request;

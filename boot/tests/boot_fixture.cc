@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "boot_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +82,11 @@ void BootFixture::set_site_key(const std::string& bytes, unsigned mode) const {
   write("root/etc/tarn-info/machine-id.key", bytes, mode);
 }
 
+void BootFixture::set_linked_site_key(const std::string& bytes) const {
+  write("root/data/tarn-info/machine-id.key", bytes, 0600);
+  link("root/etc/tarn-info", "/data/tarn-info");
+}
+
 std::string BootFixture::etc_id() const {
   std::ifstream in(path("root/etc/machine-id"), std::ios::binary);
   std::stringstream text;
@@ -104,20 +112,47 @@ std::vector<std::string> BootFixture::run_names() const {
   return names;
 }
 
-SetupRun run_setup(SysCalls& sys, const BootFixture& board, const char* fuse_wait,
-                   bool defer_to_wrapper) {
+namespace {
+
+SetupRun run_request(SysCalls& sys, const SetupRequest& request, const char* name) {
   // The line is kept in memory: the log's descriptor is never written.
   constexpr int kLogFd = 1000;
   tarn::testing::FakeSysCalls log_sys;
   log_sys.capture(kLogFd);
-  BootLog log(log_sys, kLogFd, "machine-id-setup");
+  BootLog log(log_sys, kLogFd, name);
+  const SetupOutcome outcome = machine_id_setup(sys, request, log);
+  return {outcome, log_sys.captured(kLogFd)};
+}
+
+}  // namespace
+
+SetupRun run_setup(SysCalls& sys, const BootFixture& board, const char* fuse_wait,
+                   bool defer_to_wrapper) {
   SetupRequest request;
   request.root = board.root();
   request.paths = board.paths();
   request.fuse_wait = fuse_wait;
   request.defer_to_wrapper = defer_to_wrapper;
-  const SetupOutcome outcome = machine_id_setup(sys, request, log);
-  return {outcome, log_sys.captured(kLogFd)};
+  return run_request(sys, request, "machine-id-setup");
+}
+
+SetupRun run_check(SysCalls& sys, const BootFixture& board) {
+  SetupRequest request;
+  request.root = board.root();
+  request.paths = board.paths();
+  request.check_only = true;
+  return run_request(sys, request, "machine-id-check");
+}
+
+void for_each_fault(const std::vector<std::string>& names,
+                    const std::function<void(int at, int error)>& one) {
+  for (const int error : {EIO, ENOSPC, EINTR}) {
+    for (std::size_t at = 0; at < names.size(); ++at) {
+      SCOPED_TRACE("call " + std::to_string(at) + " (" + names[at] + ") failing with " +
+                   std::to_string(error));
+      one(static_cast<int>(at), error);
+    }
+  }
 }
 
 std::string sample_id(const std::string& key) {

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class BootFixture {
   void remove(const std::string& relative) const;
   void set_bank(const tarn::testing::banks::Bank& bank) const;
   void set_site_key(const std::string& bytes, unsigned mode = 0600) const;
+  // The key on a data partition, behind root/etc/tarn-info -> /data/tarn-info.
+  void set_linked_site_key(const std::string& bytes) const;
   // proc/self/exe: a link to `program`, the path this program runs as.
   void make_self(const std::string& program) const { link("proc/self/exe", program); }
 
@@ -58,6 +61,14 @@ struct SetupRun {
 };
 SetupRun run_setup(SysCalls& sys, const BootFixture& board, const char* fuse_wait = "0.05",
                    bool defer_to_wrapper = false);
+
+// machine-id-check (machine_id_setup's check alone) on `board` through `sys`.
+SetupRun run_check(SysCalls& sys, const BootFixture& board);
+
+// Calls `one` for each call of a clean run (`names`, in their order)
+// failing with EIO, ENOSPC and EINTR in turn, under a trace that names it.
+void for_each_fault(const std::vector<std::string>& names,
+                    const std::function<void(int at, int error)>& one);
 
 // The ID the sample's cpu_id gives with the project's key, or with `key`.
 std::string sample_id(const std::string& key = "");

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "boot_io.h"
 #include "fake_sys_calls.h"
 #include "fuse_device.h"
+#include "temp_dir.h"
 
 namespace tarn::boot {
 namespace {
@@ -37,6 +39,34 @@ TEST(FuseWait, Settings) {
       log_sys.captured(kLogFd),
       "machine-id-setup: TARN_FUSE_WAIT=1.5. is not a number of seconds from 0 to 60 (such as 5 "
       "or 1.5); waiting at most the default 5 s\n");
+}
+
+// wait-for-fuses, under the real init, reads the setting from the kernel
+// command line itself: the last word that names it, whole.
+TEST(FuseWait, SettingFromTheKernelCommandLine) {
+  struct Case {
+    const char* line;
+    const char* value;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"console=ttymxc1 root=LABEL=board-root ro TARN_FUSE_WAIT=2\n", "2"},
+      {"TARN_FUSE_WAIT=1.5 quiet", "1.5"},
+      {"TARN_FUSE_WAIT=1 TARN_FUSE_WAIT=7", "7"},
+      {"TARN_FUSE_WAIT=abc", "abc"},
+      {"TARN_FUSE_WAIT=", ""},
+      {"XTARN_FUSE_WAIT=3 TARN_FUSE_WAITS=4 TARN_FUSE_WAIT", nullptr},
+      {"init=/usr/lib/tarn-info/init\ttarn_fuse_wait=3", nullptr},
+      {"", nullptr},
+  };
+  tarn::testing::TempDir dir;
+  for (const Case& c : cases) {
+    dir.write_file("cmdline", c.line);
+    const std::optional<std::string> got =
+        command_line_setting(real_sys_calls(), dir.path() + "/cmdline", "TARN_FUSE_WAIT");
+    EXPECT_EQ(got.has_value(), c.value != nullptr) << '"' << c.line << '"';
+    if (got && c.value != nullptr) EXPECT_EQ(*got, c.value) << '"' << c.line << '"';
+  }
+  EXPECT_FALSE(command_line_setting(real_sys_calls(), dir.path() + "/none", "TARN_FUSE_WAIT"));
 }
 
 }  // namespace

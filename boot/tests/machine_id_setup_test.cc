@@ -5,11 +5,14 @@
 // root, the fuses, the chip and the site key.
 #include "machine_id_setup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,11 +83,8 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
       {"a site key of mode 0400", [](const BootFixture& b) { b.set_site_key(kKey, 0400); },
        SetupOutcome::bound, kSiteLine, [] { return sample_id(kKey); }},
       {"a site key behind an absolute link, as on the booted system",
-       [](const BootFixture& b) {
-         b.write("root/data/tarn-info/machine-id.key", kKey, 0600);
-         b.link("root/etc/tarn-info", "/data/tarn-info");
-       },
-       SetupOutcome::bound, kSiteLine, [] { return sample_id(kKey); }},
+       [](const BootFixture& b) { b.set_linked_site_key(kKey); }, SetupOutcome::bound, kSiteLine,
+       [] { return sample_id(kKey); }},
       {"a site key behind a relative link",
        [](const BootFixture& b) {
          b.write("root/data/keys/site.key", kKey, 0600);
@@ -242,13 +242,14 @@ TEST(MachineIdSetup, EachStateOfTheBoard) {
     EXPECT_EQ(board.bound(), c.outcome == SetupOutcome::bound);
     if (c.outcome == SetupOutcome::bound) {
       EXPECT_EQ(board.etc_id(), c.id());
-      EXPECT_EQ(board.run_names(), std::vector<std::string>{"machine-id"});
+      // With the mark that machine-id-check looks for, whatever came of the run.
+      EXPECT_EQ(board.run_names(), (std::vector<std::string>{"machine-id", kRanMark}));
       struct stat status {};
       ASSERT_EQ(::stat(board.path("run/machine-id").c_str(), &status), 0);
       EXPECT_EQ(status.st_mode & 07777U, 0444U);
     } else {
       EXPECT_EQ(board.etc_id(), c.id());
-      EXPECT_TRUE(board.run_names().empty());
+      EXPECT_EQ(board.run_names(), std::vector<std::string>{kRanMark});
     }
   }
 }
@@ -276,11 +277,7 @@ TEST(MachineIdSetup, WithoutOpenat2NoLinkIsFollowed) {
       {"no site key", [](const BootFixture&) {}, SetupOutcome::bound, sample_id()},
       {"a site key", [](const BootFixture& b) { b.set_site_key(kKey); }, SetupOutcome::bound,
        sample_id(kKey)},
-      {"a site key behind a link",
-       [](const BootFixture& b) {
-         b.write("root/data/tarn-info/machine-id.key", kKey, 0600);
-         b.link("root/etc/tarn-info", "/data/tarn-info");
-       },
+      {"a site key behind a link", [](const BootFixture& b) { b.set_linked_site_key(kKey); },
        SetupOutcome::left, ""},
   };
   for (const Case& c : cases) {
@@ -293,6 +290,30 @@ TEST(MachineIdSetup, WithoutOpenat2NoLinkIsFollowed) {
     EXPECT_EQ(ran.outcome, c.outcome) << ran.log;
     EXPECT_EQ(board.etc_id(), c.id);
   }
+}
+
+// In the process's own root (machine-id-check under systemd, whose
+// RestrictSUIDSGID= denies openat2), a key behind a link is read as the
+// running system resolves it.
+TEST(MachineIdSetup, WithoutOpenat2TheOwnRootFollowsLinks) {
+  if (!testing::private_mounts()) GTEST_SKIP() << "needs root for a mount namespace";
+  BootFixture board;
+  board.set_linked_site_key(kKey);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chroot(board.root().c_str()) != 0 || ::chdir("/") != 0) ::_exit(2);
+    tarn::testing::FakeSysCalls old_kernel;
+    old_kernel.without_openat2 = true;
+    const int root_fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int key_fd = open_in_root(old_kernel, root_fd, "etc/tarn-info/machine-id.key", O_RDONLY);
+    const std::optional<std::string> key =
+        key_fd >= 0 ? read_bounded(old_kernel, key_fd, 100) : std::nullopt;
+    ::_exit(key == kKey ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(MachineIdSetup, TheFuseWaitEndsWhenTheFileIsThere) {

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 // A fault on every system call of machine-id-setup's path, one at a time:
 // the board ends with this board's own ID bound, or with nothing bound,
-// nothing left in /run and one line saying what failed; never with another
-// ID (a missing reader once gave every board the HMAC of nothing), never
-// with a descriptor left open. An interrupted call is repeated and the ID
-// bound as without it.
+// nothing left in /run but the mark that it ran, and one line saying what
+// failed; never with another ID (a missing reader once gave every board the
+// HMAC of nothing), never with a descriptor left open. An interrupted call
+// is repeated and the ID bound as without it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -34,11 +34,7 @@ const std::string kKey = "a site key of the board's own\n";
 const Scenario kScenarios[] = {
     {"the project's key", [](const BootFixture&) {}, ""},
     {"a site key behind an absolute link",
-     [](const BootFixture& b) {
-       b.write("root/data/tarn-info/machine-id.key", kKey, 0600);
-       b.link("root/etc/tarn-info", "/data/tarn-info");
-     },
-     kKey},
+     [](const BootFixture& b) { b.set_linked_site_key(kKey); }, kKey},
     {"a copied card, with settings",
      [](const BootFixture& b) {
        b.write("root/etc/machine-id", "6a47061a89e84585a2eccb29550df35e\n");
@@ -66,46 +62,39 @@ TEST(MachineIdSetupFaults, EveryCallFailingInTurn) {
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
     const std::string want = sample_id(scenario.key);
-    std::size_t calls = 0;
     std::vector<std::string> names;
     {
       BootFixture board;
       scenario.prepare(board);
       const Ran clean = run(board, -1, 0);
       ASSERT_EQ(clean.outcome, SetupOutcome::bound) << clean.log;
-      calls = clean.calls.size();
       names = clean.calls;
     }
-    ASSERT_GT(calls, 10U);
-    for (const int error : {EIO, ENOSPC, EINTR}) {
-      for (std::size_t at = 0; at < calls; ++at) {
-        SCOPED_TRACE("call " + std::to_string(at) + " (" + names[at] + ") failing with " +
-                     std::to_string(error));
-        BootFixture board;
-        scenario.prepare(board);
-        const std::string before = board.etc_id();
-        const Ran ran = run(board, static_cast<int>(at), error);
-        EXPECT_EQ(ran.open, 0U);
-        if (ran.outcome == SetupOutcome::bound) {
-          EXPECT_EQ(board.etc_id(), want);
-          EXPECT_TRUE(board.bound());
-        } else {
-          EXPECT_FALSE(board.bound());
-          EXPECT_EQ(board.etc_id(), before);
-          EXPECT_TRUE(board.run_names().empty());
-          // One line, saying the ID is left to the init system.
-          EXPECT_EQ(std::count(ran.log.begin(), ran.log.end(), '\n'), 1) << ran.log;
-          EXPECT_NE(ran.log.find("; the machine ID is left to the init system\n"),
-                    std::string::npos)
-              << ran.log;
-        }
-        // Only a failed unlink of a stale file or a failed close may pass unnoticed; an
-        // interrupted call never costs the ID.
-        if (error == EINTR) {
-          EXPECT_EQ(ran.outcome, SetupOutcome::bound) << ran.log << " " << names[at];
-        }
+    ASSERT_GT(names.size(), 10U);
+    testing::for_each_fault(names, [&](int at, int error) {
+      BootFixture board;
+      scenario.prepare(board);
+      const std::string before = board.etc_id();
+      const Ran ran = run(board, at, error);
+      EXPECT_EQ(ran.open, 0U);
+      if (ran.outcome == SetupOutcome::bound) {
+        EXPECT_EQ(board.etc_id(), want);
+        EXPECT_TRUE(board.bound());
+      } else {
+        EXPECT_FALSE(board.bound());
+        EXPECT_EQ(board.etc_id(), before);
+        // Nothing but the mark that the run happened, when it could be made.
+        const std::vector<std::string> names_left = board.run_names();
+        EXPECT_TRUE(names_left.empty() || names_left == std::vector<std::string>{kRanMark});
+        // One line, saying the ID is left to the init system.
+        EXPECT_EQ(std::count(ran.log.begin(), ran.log.end(), '\n'), 1) << ran.log;
+        EXPECT_NE(ran.log.find("; the machine ID is left to the init system\n"), std::string::npos)
+            << ran.log;
       }
-    }
+      // Only a failed unlink of a stale file or a failed close may pass unnoticed; an
+      // interrupted call never costs the ID.
+      if (error == EINTR) EXPECT_EQ(ran.outcome, SetupOutcome::bound) << ran.log;
+    });
   }
 }
 

@@ -91,13 +91,16 @@ EXTRA_OECMAKE = "-DBUILD_TESTING=OFF -DTARN_SYSTEMD_UNIT_DIR=${systemd_system_un
 # ${prefix}/lib/tarn-info whatever the libdir. Without systemd in
 # DISTRO_FEATURES the systemd class removes the units. The scripts are POSIX
 # sh, which busybox's ash runs.
-# The boot path's program (the init= wrapper, with machine-id-setup and
-# derive-machine-id as links to it) goes with the tool, in ${PN}: it needs
-# no shell, and an image that takes the tool keeps what its boot line may
-# name. The scripts go with the integrations.
+# The boot path's program (the init= wrapper, with machine-id-setup,
+# derive-machine-id, wait-for-fuses and machine-id-check as links to it)
+# goes with the tool, in ${PN}: it needs no shell, and an image that takes
+# the tool keeps what its boot line may name. The scripts go with the
+# integrations, and so does the machine ID's check, a unit the package
+# enables itself (sysinit.target.wants), with the units' shared sandbox.
 TARN_SCRIPTS = "${@' '.join('${nonarch_libdir}/tarn-info/' + f for f in 'values.sh removal-guard.sh rc.sh prometheus-textfile rauc-system-info set-hostname swupdate-hwrevision'.split())}"
 FILES:${PN} += "${nonarch_libdir}/tarn-info/init ${nonarch_libdir}/tarn-info/machine-id-setup \
-                ${nonarch_libdir}/tarn-info/derive-machine-id"
+                ${nonarch_libdir}/tarn-info/derive-machine-id ${nonarch_libdir}/tarn-info/wait-for-fuses \
+                ${nonarch_libdir}/tarn-info/machine-id-check"
 PACKAGES =+ "${PN}-fleet ${PN}-hostname ${PN}-textfile ${PN}-hwrevision ${PN}-integrations"
 FILES:${PN}-fleet = "${datadir}/tarn-info/prometheus ${datadir}/tarn-info/ansible"
 FILES:${PN}-hostname = "${systemd_system_unitdir}/tarn-info-hostname.service"
@@ -111,6 +114,8 @@ FILES:${PN}-integrations = "${sysconfdir}/ansible ${sysconfdir}/default/tarn-inf
                             ${TARN_TEXTFILE_DIR}/tarn_info.prom \
                             ${systemd_system_unitdir}/sys-subsystem-nvmem-devices-.device.d \
                             ${systemd_system_unitdir}/tarn-info-.service.d \
+                            ${systemd_system_unitdir}/tarn-info-machine-id-check.service \
+                            ${systemd_system_unitdir}/sysinit.target.wants/tarn-info-machine-id-check.service \
                             ${nonarch_libdir}/udev/rules.d/60-tarn-info.rules \
                             ${datadir}/initramfs-tools"
 SYSTEMD_PACKAGES = "${PN}-hostname ${PN}-textfile ${PN}-hwrevision"
