@@ -7,14 +7,22 @@
 # (bench/fleet-series.py, the same series and planted faults as
 # bench/fleet-rules.sh) is imported into Debian's victoria-metrics through
 # /api/v1/import/prometheus, then Debian's vmalert evaluates the shipped
-# rules file over it, both groups every 20 s (the only lines changed), with
-# its recordings written back to the store. The store's limits on one query
+# rules file over it, each group every 20 s (the only lines changed; every
+# 60 s above 200,000 boards, where one evaluation takes longer than 20 s),
+# with its recordings written back to the store. The store's limits on one query
 # (300,000 series, 30 s by default) are raised, as a fleet beyond 300,000
-# boards needs (docs/integrations.md). The bench reads the minute
-# group's evaluation time (vmalert_iteration_duration_seconds: the mean of
-# the first 6 or more evaluations) and the slow group's, the store's
-# resident memory after the import and the evaluations, and checks that
-# vmalert holds exactly the planted alerts (pending or firing).
+# boards needs (docs/integrations.md). The groups are timed one after the
+# other, each alone on the cores, as they mostly run (the slow group every
+# 5 minutes, the minute's group every minute): first a vmalert with the
+# slow group alone (its recordings are what the minute's group reads), then
+# one with the minute's group alone. Each group's time is the mean of its
+# evaluations after the first ones (vmalert_iteration_duration_seconds): the
+# first of the slow group runs with cold caches, the first two of the
+# minute's group before its own recordings are readable. The bench also
+# reads the store's resident memory after the import and the evaluations,
+# vmalert's peak, the store's slowest queries (/api/v1/status/top_queries),
+# and checks that the two vmalerts together hold exactly the planted alerts
+# (pending or firing).
 #
 # The data runs ahead of the clock by the time the import takes, so the
 # newest samples are fresh when vmalert evaluates (the store answers for the
@@ -26,7 +34,7 @@
 # most 10 µs a board for the minute's evaluation, the slow group's share
 # added); 3 missed; 1 the bench could not run or the rules found something
 # else than was planted. Needs about 1 GB of disk a million boards and, for a
-# million, about 20 minutes.
+# million, about 25 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -48,6 +56,14 @@ slow_every=$(awk '/^    interval: / { i++ } i == 2 { sub(/^    interval: /, "");
 case $slow_every in '' | *[!0-9]*) die "the second group's interval is not in minutes" ;; esac
 sed 's/^\( *\)interval: [0-9]*m$/\1interval: 20s/' "$rules" >"$work/rules.yml"
 [ "$(diff "$rules" "$work/rules.yml" | grep -c '^>')" -eq 2 ] || die "the rules' groups do not each have one interval line"
+# One file for each group: the text before the second group, and the line
+# "groups:" with the second group.
+awk '/^  - name: / { g++ } g < 2' "$work/rules.yml" >"$work/minute.yml"
+awk '/^groups:$/ { print; next } /^  - name: / { g++ } g >= 2' "$work/rules.yml" >"$work/slow.yml"
+if [ "$(cat "$work/minute.yml" "$work/slow.yml" | wc -l)" -ne $(($(wc -l <"$work/rules.yml") + 1)) ] ||
+  [ "$(grep -c '^  - name: ' "$work/minute.yml")" -ne 1 ] || [ "$(grep -c '^  - name: ' "$work/slow.yml")" -ne 1 ]; then
+  die "the rules file did not split into its two groups"
+fi
 
 store='' alerter=''
 stop_all() {
@@ -60,9 +76,9 @@ stop_all() {
 }
 kit_cleanup stop_all
 # group_metric NAME GROUP: vmalert's value of NAME for the group (0 before
-# there is one).
+# there is one, or before vmalert answers).
 group_metric() {
-  curl -fsS "http://127.0.0.1:$alert_port/metrics" 2>/dev/null |
+  { curl -fsS "http://127.0.0.1:$alert_port/metrics" 2>/dev/null || true; } |
     awk -v m="$1{group=\"$2\"" 'index($0, m) == 1 && !/quantile=/ { v = $NF } END { print v + 0 }'
 }
 
@@ -87,43 +103,67 @@ for boards in "${sizes[@]}"; do
   late=$(($(date +%s) - now - ahead))
   ((late < 240)) || die "the import took $import_s s, $late s longer than the data runs ahead: raise ahead"
 
-  vmalert -rule="$work/rules.yml" -datasource.url="http://127.0.0.1:$store_port" \
-    -remoteWrite.url="http://127.0.0.1:$store_port" -notifier.url=http://127.0.0.1:9 \
-    -httpListenAddr="127.0.0.1:$alert_port" >"$work/vmalert.log" 2>&1 &
-  alerter=$!
-  deadline=$((SECONDS + 900))
-  until [ "$(group_metric vmalert_iteration_duration_seconds_count tarn-info)" -ge 6 ] &&
-    [ "$(group_metric vmalert_iteration_duration_seconds_count tarn-info-slow)" -ge 6 ]; do
-    ((SECONDS < deadline)) || die "vmalert did not evaluate both groups 6 times in 900 s: $(tail -n 3 "$work/vmalert.log")"
-    sleep 1
+  # run_group FILE GROUP SKIP: vmalert with FILE until it has evaluated
+  # GROUP SKIP + 4 times; sets group_ms (the mean of the evaluations after
+  # the first SKIP), adds its alerts to alerts.txt, raises vmalert_kib to
+  # its peak and adds to errors the rules that failed (before vmalert is
+  # stopped: stopping it fails the evaluation it is in).
+  run_group() {
+    local n s n0=0 s0=0 deadline=$((SECONDS + 1200))
+    vmalert -rule="$1" -datasource.url="http://127.0.0.1:$store_port" \
+      -remoteWrite.url="http://127.0.0.1:$store_port" -notifier.url=http://127.0.0.1:9 \
+      -httpListenAddr="127.0.0.1:$alert_port" >"$work/vmalert.log" 2>&1 &
+    alerter=$!
+    while :; do
+      n=$(group_metric vmalert_iteration_duration_seconds_count "$2")
+      s=$(group_metric vmalert_iteration_duration_seconds_sum "$2")
+      [ "$n" -lt "$3" ] || [ "$n0" -ne 0 ] || { n0=$n s0=$s; }
+      [ "$n" -lt $(($3 + 4)) ] || break
+      ((SECONDS < deadline)) || die "vmalert did not evaluate $2 $(($3 + 4)) times in 1200 s: $(tail -n 3 "$work/vmalert.log")"
+      sleep 1
+    done
+    group_ms=$(awk -v s="$s" -v n="$n" -v s0="$s0" -v n0="$n0" 'BEGIN { printf "%.0f", (s - s0) / (n - n0) * 1000 }')
+    curl -fsS "http://127.0.0.1:$alert_port/api/v1/alerts" |
+      jq -r '(.data.alerts // [])[].name' >>"$work/alerts.txt"
+    vmalert_kib=$(awk -v k="${vmalert_kib:-0}" '/^VmHWM:/ { print ($2 > k ? $2 : k) }' "/proc/$alerter/status")
+    errors=$((errors + $(grep -c 'failed to execute' "$work/vmalert.log" || true)))
+    grep -m1 'failed to execute' "$work/vmalert.log" | cut -c1-300 >&2 || true
+    kill "$alerter"
+    wait "$alerter" 2>/dev/null || true
+    alerter=''
+  }
+  : >"$work/alerts.txt"
+  vmalert_kib=0 errors=0
+  every=20s
+  ((boards <= 200000)) || every=60s
+  for group in minute slow; do
+    sed "s/^    interval: 20s$/    interval: $every/" "$work/$group.yml" >"$work/$group-$every.yml"
   done
-  # The mean of all evaluations so far (the first, with cold caches and no
-  # recordings yet, among them).
-  minute_s=$(group_metric vmalert_iteration_duration_seconds_sum tarn-info)
-  minute_n=$(group_metric vmalert_iteration_duration_seconds_count tarn-info)
-  slow_s=$(group_metric vmalert_iteration_duration_seconds_sum tarn-info-slow)
-  slow_n=$(group_metric vmalert_iteration_duration_seconds_count tarn-info-slow)
-  curl -fsS "http://127.0.0.1:$alert_port/api/v1/alerts" >"$work/alerts.json"
-  alerts=$(jq -r '[(.data.alerts // [])[].name] | group_by(.) | map("\(.[0])=\(length)") | join(" ")' "$work/alerts.json")
+  run_group "$work/slow-$every.yml" tarn-info-slow 1
+  slow_ms=$group_ms
+  run_group "$work/minute-$every.yml" tarn-info 2
+  minute_ms=$group_ms
+  alerts=$(sort "$work/alerts.txt" | uniq -c | awk '{ printf "%s%s=%s", (NR > 1 ? " " : ""), $2, $1 }')
+  curl -fsS "http://127.0.0.1:$store_port/api/v1/status/top_queries?topN=6&maxLifetime=1h" |
+    jq -r '.topByAvgDuration[] | "\(.avgDurationSeconds * 1000 | floor) ms \(.count)x \(.query | gsub("\\s+"; " ") | .[0:110])"' >"$work/top"
+  printf '%s boards: the slowest queries (mean ms, evaluations, query):\n' "$boards"
+  sed 's/^/  /' "$work/top"
   rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$store/status")
   hwm_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$store/status")
-  errors=$(grep -c 'failed to execute' "$work/vmalert.log" || true)
-  grep -m1 'failed to execute' "$work/vmalert.log" | cut -c1-300 >&2 || true
   stop_all
   check "$boards boards: no rule failed to evaluate" 0 "$errors"
   planted=$(tr ' ' '\n' <"$work/planted" | sort | tr '\n' ' ')
   found=$(tr ' ' '\n' <<<"$alerts" | sort | tr '\n' ' ')
   check "$boards boards: vmalert holds exactly the planted alerts (pending or firing)" "$planted" "$found"
-  read -r minute_ms slow_ms per_minute_ms per_board_us < <(awk -v s="$minute_s" -v n="$minute_n" \
-    -v ss="$slow_s" -v sn="$slow_n" -v e="$slow_every" -v b="$boards" 'BEGIN {
-      m = s / n * 1000; l = ss / sn * 1000; t = m + l / e
-      printf "%.0f %.0f %.0f %.2f\n", m, l, t, t * 1000 / b }')
-  rows+=("| $boards | $import_s | $minute_ms | $slow_ms | $per_minute_ms | $per_board_us | $((stored_kib / 1024)) | $((rss_kib / 1024)) | $((hwm_kib / 1024)) | $(awk -v m="$rss_kib" -v n="$boards" 'BEGIN { printf "%.2f", m / n }') |")
+  read -r per_minute_ms per_board_us < <(awk -v m="$minute_ms" -v l="$slow_ms" -v e="$slow_every" -v b="$boards" 'BEGIN {
+      t = m + l / e
+      printf "%.0f %.2f\n", t, t * 1000 / b }')
+  rows+=("| $boards | $import_s | $minute_ms | $slow_ms | $per_minute_ms | $per_board_us | $((stored_kib / 1024)) | $((rss_kib / 1024)) | $((hwm_kib / 1024)) | $(awk -v m="$rss_kib" -v n="$boards" 'BEGIN { printf "%.2f", m / n }') | $((vmalert_kib / 1024)) |")
   last_us=$per_board_us
 done
 
-printf '\n| boards | import (s) | minute group, mean (ms) | slow group, mean (ms) | a minute, slow share added (ms) | per board (µs) | store RSS after import (MiB) | after the evaluations (MiB) | peak (MiB) | per board (KiB) |\n'
-printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '\n| boards | import (s) | minute group, mean (ms) | slow group, mean (ms) | a minute, slow share added (ms) | per board (µs) | store RSS after import (MiB) | after the evaluations (MiB) | store peak (MiB) | store per board (KiB) | vmalert peak (MiB) |\n'
+printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 printf '%s\n' "${rows[@]}"
 printf '\nAt %s boards: %s µs a board a minute (goal: at most 10).\n' "${sizes[-1]}" "$last_us"
 finish || exit 1
