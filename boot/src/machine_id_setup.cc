@@ -42,6 +42,9 @@ struct UniqueId {
 
 // The ID derived for this board, and whether a site key gave it.
 struct Derived {
+  // Read through std::get on the variant derive() returns, which cppcheck
+  // 2.10 does not follow.
+  // cppcheck-suppress unusedStructMember
   std::string id;
   bool site = false;
 };
