@@ -35,11 +35,32 @@
 # added); 3 missed; 1 the bench could not run or the rules found something
 # else than was planted. Needs about 1 GB of disk a million boards and, for a
 # million, about 25 minutes.
+#
+# VM_BIN=DIR runs the victoria-metrics and vmalert found in DIR instead of
+# the installed ones, to time another release: for Debian 13's, make a root
+# with `mmdebstrap --variant=apt --include=victoria-metrics trixie ROOT` and
+# set VM_BIN=ROOT/usr/bin (they need only the C library and libzstd).
+# VM_STORE_FLAGS='-flag=value ...' adds flags to the store's command line,
+# such as 1.112's -search.maxBinaryOpPushdownLabelValues (100 by default;
+# 1.79 has no such flag).
 set -euo pipefail
+VM_BIN=${VM_BIN:-}
+if [ -n "$VM_BIN" ]; then
+  if ! [ -x "$VM_BIN/victoria-metrics" ] || ! [ -x "$VM_BIN/vmalert" ]; then
+    printf 'fleet-vm: VM_BIN=%s holds no victoria-metrics and vmalert\n' "$VM_BIN" >&2
+    exit 1
+  fi
+  VM_BIN=$(cd "$VM_BIN" && pwd)/
+fi
+read -ra store_flags <<<"${VM_STORE_FLAGS:-}"
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-sh scripts/install-deps.sh victoria-metrics curl jq python3
+if [ -n "$VM_BIN" ]; then
+  sh scripts/install-deps.sh curl jq python3
+else
+  sh scripts/install-deps.sh victoria-metrics curl jq python3
+fi
 
 # shellcheck source=testing/kit.sh
 . "$repo/testing/kit.sh"
@@ -86,9 +107,9 @@ rows=()
 for boards in "${sizes[@]}"; do
   phase "$boards boards"
   rm -rf "$work/store"
-  victoria-metrics -storageDataPath="$work/store" -httpListenAddr="127.0.0.1:$store_port" \
+  "${VM_BIN}victoria-metrics" -storageDataPath="$work/store" -httpListenAddr="127.0.0.1:$store_port" \
     -retentionPeriod=1y -search.disableCache -search.maxUniqueTimeseries=100000000 \
-    -search.maxSamplesPerQuery=10000000000 -search.maxQueryDuration=10m >"$work/store.log" 2>&1 &
+    -search.maxSamplesPerQuery=10000000000 -search.maxQueryDuration=10m ${store_flags[@]+"${store_flags[@]}"} >"$work/store.log" 2>&1 &
   store=$!
   until curl -fsS "http://127.0.0.1:$store_port/health" >/dev/null 2>&1; do sleep 0.2; done
   # The import takes about 1 ms a board here; the data reaches further ahead.
@@ -110,7 +131,7 @@ for boards in "${sizes[@]}"; do
   # stopped: stopping it fails the evaluation it is in).
   run_group() {
     local n s n0=0 s0=0 deadline=$((SECONDS + 1200))
-    vmalert -rule="$1" -datasource.url="http://127.0.0.1:$store_port" \
+    "${VM_BIN}vmalert" -rule="$1" -datasource.url="http://127.0.0.1:$store_port" \
       -remoteWrite.url="http://127.0.0.1:$store_port" -notifier.url=http://127.0.0.1:9 \
       -httpListenAddr="127.0.0.1:$alert_port" >"$work/vmalert.log" 2>&1 &
     alerter=$!
