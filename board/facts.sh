@@ -70,7 +70,11 @@ fact hwrevision sh -c 'printf "%s|" "$(cat /run/tarn-info/hwrevision 2>/dev/null
   if [ -e /etc/hwrevision ]; then echo /etc/hwrevision; else echo no /etc/hwrevision; fi'
 fact swupdate-daemon sh -c "journalctl -b -u swupdate.service -o cat --no-pager | grep 'Running on'"
 fact rauc sh -c 'rauc status --output-format=json 2>/dev/null; echo " status $?"'
-fact rauc-journal journalctl -b -u rauc.service --no-pager -o cat
+# RAUC logs through GLib straight to the journal's socket. When it exits
+# before journald reads those datagrams, journald can no longer tell their
+# unit, so -u rauc.service would miss them (seen on a loaded 2-core host):
+# take RAUC's lines by their text from the whole boot instead.
+fact rauc-journal sh -c "journalctl -b -o cat --no-pager | grep -i -e rauc -e system-info || true"
 fact prom sh -c 'ls -l /var/lib/prometheus/node-exporter/tarn_info.prom | sed "s/.* -> /-> /"
   cat /var/lib/prometheus/node-exporter/tarn_info.prom'
 # SWUpdate's check of the images that .ci/booted-board.sh put in
