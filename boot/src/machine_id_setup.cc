@@ -52,7 +52,11 @@ struct Derived {
 class Run {
  public:
   Run(SysCalls& sys, const SetupRequest& request, BootLog& log)
-      : sys_(sys), request_(request), log_(log), etc_id_(below(request.root, "etc/machine-id")) {}
+      : sys_(sys),
+        request_(request),
+        log_(log),
+        etc_id_(below(request.root, "etc/machine-id")),
+        ran_mark_(below(request.paths.run, kRanMark)) {}
 
   SetupOutcome go();
 
@@ -79,6 +83,8 @@ class Run {
   const SetupRequest& request_;
   BootLog& log_;
   std::string etc_id_;
+  // Made by a setup run, looked for by the check of a later unit.
+  std::string ran_mark_;
 };
 
 // The value of the last "NAME=VALUE" line of a settings text (from its
@@ -246,9 +252,9 @@ std::variant<Derived, std::string> Run::derive(int root_fd, const UniqueId& from
 // An empty file; a failure to make it changes nothing else (machine-id-check
 // then says its line, which is true of what it can see).
 void Run::mark_ran() {
-  const std::string mark = below(request_.paths.run, kRanMark);
   const int fd = retry_after_signal(-1, [&] {
-    return sys_.open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0444);
+    return sys_.open(ran_mark_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                     0444);
   });
   OwnedFd owned(sys_, fd);
 }
@@ -256,12 +262,12 @@ void Run::mark_ran() {
 SetupOutcome Run::go() {
   if (request_.check_only) {
     struct stat status {};
-    const std::string mark = below(request_.paths.run, kRanMark);
     // Ran this boot, or cannot tell: nothing to say.
-    if (retry_after_signal(
-            -1,
-            [&] { return sys_.fstatat(AT_FDCWD, mark.c_str(), &status, AT_SYMLINK_NOFOLLOW); }) ==
-            0 ||
+    if (retry_after_signal(-1,
+                           [&] {
+                             return sys_.fstatat(AT_FDCWD, ran_mark_.c_str(), &status,
+                                                 AT_SYMLINK_NOFOLLOW);
+                           }) == 0 ||
         errno != ENOENT)
       return SetupOutcome::left;
   } else {
@@ -326,7 +332,7 @@ SetupOutcome Run::go() {
       return SetupOutcome::left;
     log_.line(
         "the machine ID was not derived from the board's " + from.field +
-        ": no tarn-info machine-id-setup ran this boot (" + below(request_.paths.run, kRanMark) +
+        ": no tarn-info machine-id-setup ran this boot (" + ran_mark_ +
         " is missing); give the initramfs tarn-info's hook (update-initramfs -u) or boot with "
         "init=/usr/lib/tarn-info/init");
     return SetupOutcome::left;
