@@ -165,8 +165,8 @@ for boards in "${sizes[@]}"; do
   run_group "$work/minute-$every.yml" tarn-info 2
   minute_ms=$group_ms
   alerts=$(sort "$work/alerts.txt" | uniq -c | awk '{ printf "%s%s=%s", (NR > 1 ? " " : ""), $2, $1 }')
-  curl -fsS "http://127.0.0.1:$store_port/api/v1/status/top_queries?topN=6&maxLifetime=1h" |
-    jq -r '.topByAvgDuration[] | "\(.avgDurationSeconds * 1000 | floor) ms \(.count)x \(.query | gsub("\\s+"; " ") | .[0:110])"' >"$work/top"
+  curl -fsS "http://127.0.0.1:$store_port/api/v1/status/top_queries?topN=30&maxLifetime=1h" |
+    jq -r '.topByAvgDuration[] | "\(.avgDurationSeconds * 1000 | floor) ms \(.count)x \(.query | gsub("\\s+"; " ") | .[0:150])"' >"$work/top"
   printf '%s boards: the slowest queries (mean ms, evaluations, query):\n' "$boards"
   sed 's/^/  /' "$work/top"
   rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$store/status")
