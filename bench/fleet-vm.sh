@@ -43,6 +43,10 @@
 # VM_STORE_FLAGS='-flag=value ...' adds flags to the store's command line,
 # such as 1.112's -search.maxBinaryOpPushdownLabelValues (100 by default;
 # 1.79 has no such flag).
+# VM_QUERIES=FILE times each query of FILE (one a line; # starts a comment)
+# alone, three times through /api/v1/query, after the import and before the
+# groups run: to weigh another form of a rule against the shipped one on
+# the same data (bench/fleet-vm-queries.txt has the slow group's forms).
 set -euo pipefail
 VM_BIN=${VM_BIN:-}
 if [ -n "$VM_BIN" ]; then
@@ -53,6 +57,11 @@ if [ -n "$VM_BIN" ]; then
   VM_BIN=$(cd "$VM_BIN" && pwd)/
 fi
 read -ra store_flags <<<"${VM_STORE_FLAGS:-}"
+queries=${VM_QUERIES:-}
+if [ -n "$queries" ]; then
+  [ -r "$queries" ] || { printf 'fleet-vm: VM_QUERIES=%s cannot be read\n' "$queries" >&2; exit 1; }
+  queries=$(cd "$(dirname "$queries")" && pwd)/$(basename "$queries")
+fi
 cd "$(dirname "$0")/.."
 repo=$PWD
 
@@ -123,6 +132,21 @@ for boards in "${sizes[@]}"; do
   stored_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$store/status")
   late=$(($(date +%s) - now - ahead))
   ((late < 240)) || die "the import took $import_s s, $late s longer than the data runs ahead: raise ahead"
+
+  if [ -n "$queries" ]; then
+    printf '%s boards: each query alone (ms, three times; series in the result):\n' "$boards"
+    while IFS= read -r query; do
+      case $query in '' | '#'*) continue ;; esac
+      times=''
+      for _ in 1 2 3; do
+        started_ns=$(date +%s%N)
+        result=$(curl -fsS --data-urlencode "query=$query" "http://127.0.0.1:$store_port/api/v1/query" |
+          jq '.data.result | length')
+        times="$times $((($(date +%s%N) - started_ns) / 1000000))"
+      done
+      printf '  %s ms; %s: %s\n' "${times# }" "$result" "$query"
+    done <"$queries"
+  fi
 
   # run_group FILE GROUP SKIP: vmalert with FILE until it has evaluated
   # GROUP SKIP + 4 times; sets group_ms (the mean of the evaluations after
